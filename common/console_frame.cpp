@@ -1,0 +1,143 @@
+#include "console_frame.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#ifndef MAKER_URL
+#define MAKER_URL "https://morrowick.example/"
+#endif
+
+namespace {
+const char kSrtHintEn[] =
+    "Please drag and drop the srt file onto the EXE itself, not onto this screen.";
+const char kSrtHintJa[] =
+    "srtファイルをこの画面ではなく、EXE本体にドラッグ＆ドロップしてください。";
+const char kSrtExtensionMessage[] = "Files other than .srt and .txt.: %s\n";
+}  // namespace
+
+const ToolProfile linecue_profile = {
+    "--- linecue version 0.03 ---",
+    "Please drag and drop the txt file onto the EXE itself, not onto this screen.",
+    "txtファイルをこの画面ではなく、EXE本体にドラッグ＆ドロップしてください。",
+    {".txt", nullptr},
+    true,
+    "Files other than .txt.: %s\n",
+    ".srt",
+    true,
+    "Done",
+};
+
+const ToolProfile cueflat_profile = {
+    "--- cueflat version 0.02 ---", kSrtHintEn, kSrtHintJa, {".txt", ".srt"}, false,
+    kSrtExtensionMessage,           ".txt",     false,      nullptr,
+};
+
+const ToolProfile cuenodeco_profile = {
+    "--- cuenodeco version 0.01 ---",
+    kSrtHintEn,
+    kSrtHintJa,
+    {".txt", ".srt"},
+    false,
+    kSrtExtensionMessage,
+    "_nodeco.srt",
+    false,
+    nullptr,
+};
+
+void wait_for_enter() {
+  std::fflush(stdout);
+  std::getchar();
+}
+
+namespace {
+
+void print_banner(const ToolProfile& profile) {
+  std::printf("%s\n", profile.title);
+  std::printf("--- morrowick 2026 ---\n");
+  std::printf("--- %s ---\n\n", MAKER_URL);
+}
+
+bool extension_accepted(const ToolProfile& profile, const char* input_filename) {
+  const char* ext = std::strrchr(input_filename, '.');
+  if (ext == nullptr) return profile.accepts_no_dot;
+  for (const char* accepted : profile.extensions) {
+    if (accepted != nullptr && std::strcmp(ext, accepted) == 0) return true;
+  }
+  return false;
+}
+
+int fail(const ToolProfile& profile) {
+  if (profile.waits_on_failure) wait_for_enter();
+  return 1;
+}
+
+// perror, keeping the errno of the failure whatever stdout did since.
+void report(const char* what, int err) {
+  std::fflush(stdout);
+  errno = err;
+  std::perror(what);
+}
+
+// Runs the body and closes both files; false after reporting a failure.
+bool convert(int in, int out, ToolBody body) {
+  LineReader fin(in);
+  OutputFile fout(out);
+  const bool body_done = body(fin, fout);
+  int read_error = fin.error();
+  if (!platform::close_file(in) && read_error == 0) read_error = errno;
+  const bool written = fout.close();
+  const int write_error = errno;
+  if (!body_done) return false;
+  if (read_error != 0) {
+    report("Error reading input file", read_error);
+    return false;
+  }
+  if (!written) {
+    report("Error writing output file", write_error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_tool(const ToolProfile& profile, int argc, char** argv, ToolBody body) {
+  std::setlocale(LC_ALL, "");
+  print_banner(profile);
+  if (argc < 2) {
+    std::setlocale(LC_CTYPE, ".utf8");
+    std::printf("%s\n%s\n", profile.drop_hint_en, profile.drop_hint_ja);
+    wait_for_enter();
+    return 1;
+  }
+  const char* input_filename = argv[1];
+  if (!extension_accepted(profile, input_filename)) {
+    std::printf(profile.extension_message, input_filename);
+    return fail(profile);
+  }
+  const int in = platform::open_input(input_filename);
+  if (in < 0) {
+    report("Error opening input file", errno);
+    return fail(profile);
+  }
+  std::printf("input_file: %s\n", input_filename);
+  const std::string output_filename = std::string(input_filename) + profile.output_suffix;
+  std::printf("output_file: %s\n", output_filename.c_str());
+  const int out = platform::create_output(output_filename.c_str());
+  if (out < 0) {
+    report("Error creating output file", errno);
+    platform::close_file(in);
+    return fail(profile);
+  }
+  if (!convert(in, out, body)) {
+    std::remove(output_filename.c_str());
+    return fail(profile);
+  }
+  if (profile.done_line != nullptr) std::printf("%s\n", profile.done_line);
+  std::printf("\n--- Exit (Press Enter Key) ---\n");
+  wait_for_enter();
+  return 0;
+}

@@ -1,0 +1,34 @@
+// The start and stop sequence that every tool runs around its own work:
+// banner, argument and extension checks, opening both files, the body, closing,
+// the closing lines and the wait for Enter that keeps the console window open.
+#pragma once
+
+#include "line_reader.h"
+#include "output_file.h"
+
+// The constants in which the tools differ within the frame.
+struct ToolProfile {
+  const char* title;
+  const char* drop_hint_en;
+  const char* drop_hint_ja;
+  const char* extensions[2];      // accepted, exact and case-sensitive; unused slots are null
+  bool accepts_no_dot;            // a path without any '.'
+  const char* extension_message;  // printf format for the rejected path
+  const char* output_suffix;      // appended to the whole input path
+  bool waits_on_failure;
+  const char* done_line;  // printed before the exit line, or null
+};
+
+extern const ToolProfile linecue_profile;
+extern const ToolProfile cueflat_profile;
+extern const ToolProfile cuenodeco_profile;
+
+// A tool's work on the two open files. It returns false only after printing
+// why it gave up; read and write errors are the frame's to report.
+using ToolBody = bool (*)(LineReader& fin, OutputFile& fout);
+
+// The whole run; returns the exit status.
+int run_tool(const ToolProfile& profile, int argc, char** argv, ToolBody body);
+
+// Reads one character from standard input, whatever it is, end of input included.
+void wait_for_enter();

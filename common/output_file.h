@@ -1,0 +1,35 @@
+// Buffered writer over a file descriptor. The first failure is kept and every
+// later write is dropped, so callers check once, at close().
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "platform.h"
+
+class OutputFile {
+ public:
+  explicit OutputFile(int fd, std::size_t block_size = platform::kIoBlockSize);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Writes bytes as they are; on Windows each '\n' reaches the file as CR LF.
+  void write(std::string_view bytes);
+
+  // False once a write has failed.
+  bool ok() const { return error_ == 0; }
+
+  // Flushes and closes; false with errno set when anything written was lost.
+  bool close();
+
+ private:
+  void append(const char* data, std::size_t size);
+  void flush();
+
+  int fd_;
+  std::vector<char> buf_;
+  std::size_t used_ = 0;
+  int error_ = 0;
+};

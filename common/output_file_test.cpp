@@ -1,0 +1,62 @@
+#include "output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "temp_file.h"
+
+namespace {
+
+std::string on_disk(const std::string& text) {
+  if (!platform::kCrlfLineEnds) return text;
+  std::string out;
+  for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+TEST(OutputFile, WritesEveryByteInOrder) {
+  const std::string big(3 * 1000 * 1000 + 7, 'b');
+  struct Row {
+    const char* name;
+    std::vector<std::string> pieces;
+  };
+  const Row rows[] = {
+      {"nothing", {}},
+      {"small pieces", {"1\n", "00:00:00,000 --> 00:00:02,330\n", std::string("a\0b", 3), "\n\n"}},
+      {"pieces larger than the buffer", {"head\n", big, "tail\n"}},
+  };
+  for (const Row& r : rows) {
+    for (const std::size_t block : {std::size_t{1}, std::size_t{16}, platform::kIoBlockSize}) {
+      TempFile file("");
+      OutputFile out(file.dup_fd(), block);
+      std::string all;
+      for (const std::string& piece : r.pieces) {
+        out.write(piece);
+        all += piece;
+      }
+      EXPECT_TRUE(out.close()) << r.name;
+      EXPECT_EQ(on_disk(all), file.contents()) << r.name << ", block " << block;
+    }
+  }
+}
+
+#ifndef _WIN32
+TEST(OutputFile, ReportsAFullDisk) {
+  OutputFile out(platform::create_output("/dev/full"));
+  out.write("text\n");
+  EXPECT_TRUE(out.ok());  // still buffered
+  EXPECT_FALSE(out.close());
+  EXPECT_EQ(ENOSPC, errno);
+}
+#endif
+
+TEST(OutputFile, ReportsAFailedClose) {
+  OutputFile out(-1);
+  EXPECT_FALSE(out.close());
+  EXPECT_NE(0, errno);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "platform.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
+#endif
+
+namespace platform {
+namespace {
+
+bool is_directory(int fd) {
+#ifdef _WIN32
+  struct _stat64 st {};
+  return _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFDIR) != 0;
+#else
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+#endif
+}
+
+}  // namespace
+
+int open_input(const char* path) {
+#ifdef _WIN32
+  const int fd = _open(path, _O_RDONLY | _O_BINARY);
+#else
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+#endif
+  if (fd >= 0 && is_directory(fd)) {
+    close_file(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+int create_output(const char* path) {
+#ifdef _WIN32
+  return _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+  return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+#endif
+}
+
+long long read_some(int fd, char* buf, std::size_t size) {
+#ifdef _WIN32
+  return _read(fd, buf, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
+#else
+  ssize_t n = 0;
+  do {
+    n = read(fd, buf, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+#endif
+}
+
+bool write_all(int fd, const char* buf, std::size_t size) {
+  while (size > 0) {
+#ifdef _WIN32
+    const long long n = _write(fd, buf, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
+#else
+    const long long n = write(fd, buf, size);
+    if (n < 0 && errno == EINTR) continue;
+#endif
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    buf += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool close_file(int fd) {
+#ifdef _WIN32
+  return _close(fd) == 0;
+#else
+  return close(fd) == 0;
+#endif
+}
+
+bool executable_dir(std::string& dir) {
+#ifdef _WIN32
+  // Paths may exceed MAX_PATH; grow until the whole name fits.
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return false;
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const std::size_t cut = path.find_last_of("\\/");
+#elif defined(__APPLE__)
+  uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::string path(size, '\0');
+  if (_NSGetExecutablePath(path.data(), &size) != 0) return false;
+  path.resize(path.find('\0'));
+  const std::size_t cut = path.rfind('/');
+#else
+  std::vector<char> buf(256);
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) < buf.size()) {
+      buf.resize(static_cast<std::size_t>(n));
+      break;
+    }
+    buf.resize(buf.size() * 2);
+  }
+  const std::string path(buf.begin(), buf.end());
+  const std::size_t cut = path.rfind('/');
+#endif
+  if (cut == std::string::npos) return false;
+  dir = path.substr(0, cut + 1);
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+#!/bin/sh
+# Runs the tools on the bundled examples in a fresh folder and shows what they wrote.
+set -eu
+build=${1:-build/release}
+demo=$build/demo
+rm -rf "$demo"
+mkdir -p "$demo"
+cp examples/talk.txt "$demo/"
+
+# The settings file beside the built linecue answers both questions, and the
+# waits for Enter go on at the end of standard input.
+"$build/linecue/linecue" "$demo/talk.txt" </dev/null
+printf '\n==> %s <==\n' "$demo/talk.txt.srt"
+cat "$demo/talk.txt.srt"

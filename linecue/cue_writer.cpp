@@ -1,0 +1,110 @@
+#include "cue_writer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "settings_file.h"
+#include "timing_prompt.h"
+
+namespace {
+
+// hours * 3600 stays below 2^63 with room for the rounding of the division.
+constexpr double kMaxCueSeconds = 9.0e18;
+
+// Like printf's %0*lld: the sign counts toward the width.
+char* put_padded(char* p, long long value, int width) {
+  unsigned long long u = static_cast<unsigned long long>(value);
+  if (value < 0) {
+    u = 0 - u;
+    *p++ = '-';
+    --width;
+  }
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  for (int i = n; i < width; ++i) *p++ = '0';
+  while (n > 0) *p++ = digits[--n];
+  return p;
+}
+
+char* put_time(char* p, double total_seconds) {
+  long long h = 0;
+  long long m = 0;
+  long long s = 0;
+  long long s3 = 0;
+  convet_time_to_srt(total_seconds, h, m, s, s3);
+  p = put_padded(p, h, 2);
+  *p++ = ':';
+  p = put_padded(p, m, 2);
+  *p++ = ':';
+  p = put_padded(p, s, 2);
+  *p++ = ',';
+  return put_padded(p, s3, 3);
+}
+
+}  // namespace
+
+void convet_time_to_srt(double total_seconds, long long& hours, long long& minutes,
+                        long long& seconds, long long& sec3) {
+  hours = static_cast<long long>(total_seconds / 3600.0);
+  const auto hour_part = static_cast<double>(hours * 3600);
+  minutes = static_cast<long long>((total_seconds - hour_part) / 60.0);
+  const auto minute_part = static_cast<double>(minutes * 60);
+  seconds = static_cast<long long>(total_seconds - hour_part - minute_part);
+  const double sec2 = total_seconds - hour_part - minute_part - static_cast<double>(seconds);
+  sec3 = static_cast<long long>((sec2 + 1e-15) * 1000.0);
+}
+
+bool cue_time_fits(double seconds) { return std::fabs(seconds) <= kMaxCueSeconds; }
+
+std::size_t format_timing_line(double start, double end, char* out) {
+  char* p = put_time(out, start);
+  std::memcpy(p, " --> ", 5);
+  p = put_time(p + 5, end);
+  *p++ = '\n';
+  return static_cast<std::size_t>(p - out);
+}
+
+bool write_cues(LineReader& fin, OutputFile& fout, double len_sec, double iv) {
+  long long id = 0;
+  double start = 0.0;
+  double end = 0.0;
+  char head[kTimingLineMax + 24];
+  std::string_view line;
+  while (fout.ok() && fin.next(line)) {
+    // An empty line makes no cue and does not move the time on.
+    if (line[0] == '\n' || line[0] == '\r') continue;
+    if (line.back() == '\n') line.remove_suffix(1);
+    if (const void* cr = std::memchr(line.data(), '\r', line.size())) {
+      line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(cr) - line.data()));
+    }
+    end = len_sec + start;
+    if (!cue_time_fits(start) || !cue_time_fits(end)) {
+      std::printf("Error: cue %lld would start or end beyond any time code that can be written.\n",
+                  id + 1);
+      return false;
+    }
+    char* p = put_padded(head, ++id, 1);
+    *p++ = '\n';
+    p += format_timing_line(start, end, p);
+    fout.write(std::string_view(head, static_cast<std::size_t>(p - head)));
+    fout.write(line);
+    fout.write("\n\n");
+    // The running sum, not id * (len_sec + iv): stored files carry its rounding.
+    start = iv + end;
+  }
+  return true;
+}
+
+bool linecue_body(LineReader& fin, OutputFile& fout) {
+  double len_sec = 0.0;
+  double iv = 0.0;
+  load_settings(len_sec, iv);
+  if (!settle_timing_values(len_sec, iv)) return false;
+  return write_cues(fin, fout, len_sec, iv);
+}

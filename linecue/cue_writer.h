@@ -1,0 +1,30 @@
+// linecue's output: one SubRip cue per non-blank input line, at a fixed rhythm.
+#pragma once
+
+#include <cstddef>
+
+#include "line_reader.h"
+#include "output_file.h"
+
+// Splits a time in seconds into the fields of a SubRip time code. The
+// milliseconds are truncated, after lifting values such as 0.20999999999999996
+// by 1e-15 so that they show 210. Valid for every time that cue_time_fits().
+void convet_time_to_srt(double total_seconds, long long& hours, long long& minutes,
+                        long long& seconds, long long& sec3);
+
+// Finite and small enough that hours * 3600 fits in 64 bits.
+bool cue_time_fits(double seconds);
+
+// Longest timing line that format_timing_line() can produce.
+inline constexpr std::size_t kTimingLineMax = 128;
+
+// "HH:MM:SS,mmm --> HH:MM:SS,mmm\n" exactly as printf with %02d and %03d
+// fields would write it; returns its length.
+std::size_t format_timing_line(double start, double end, char* out);
+
+// Writes every non-blank line of fin as a cue lasting len_sec, each starting iv
+// after the previous one ends. False after reporting a time too large to write.
+bool write_cues(LineReader& fin, OutputFile& fout, double len_sec, double iv);
+
+// linecue's part of the run: settings file, prompts, confirmation, cues.
+bool linecue_body(LineReader& fin, OutputFile& fout);

@@ -1,0 +1,172 @@
+#include "cue_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "temp_file.h"
+
+namespace {
+
+struct Fields {
+  long long h, m, s, ms;
+  bool operator==(const Fields& o) const { return h == o.h && m == o.m && s == o.s && ms == o.ms; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Fields& f) {
+  return os << f.h << ":" << f.m << ":" << f.s << "," << f.ms;
+}
+
+Fields split(double t) {
+  Fields f{};
+  convet_time_to_srt(t, f.h, f.m, f.s, f.ms);
+  return f;
+}
+
+TEST(ConvetTimeToSrt, SplitsIntoTruncatedFields) {
+  const struct {
+    double t;
+    Fields want;
+  } rows[] = {
+      {0.0, {0, 0, 0, 0}},
+      {2.33, {0, 0, 2, 330}},
+      {5.21, {0, 0, 5, 210}},  // 0.20999999999999996 lifted by 1e-15
+      {16.73, {0, 0, 16, 730}},
+      {46.08, {0, 0, 46, 79}},  // the nearest double lies below 46.08
+      {48.41, {0, 0, 48, 409}},
+      {3599.999,
+       {0, 59, 59, 998}},  // from 16 s on, the nearest double can lie below by more than 1e-15
+      {3600.0, {1, 0, 0, 0}},
+      {100 * 3600.0 + 59 * 60 + 59.5, {100, 59, 59, 500}},
+      {-2.33, {0, 0, -2, -329}},
+      {-3725.5, {-1, -2, -5, -499}},      // the lift goes toward zero for negative times
+      {2147486400.0, {596524, 0, 0, 0}},  // past the range of 32-bit fields
+      {1e16, {2777777777777, 46, 40, 0}},
+  };
+  for (const auto& r : rows) EXPECT_EQ(r.want, split(r.t)) << "t = " << r.t;
+}
+
+std::string timing_line(double start, double end) {
+  char buf[kTimingLineMax];
+  return std::string(buf, format_timing_line(start, end, buf));
+}
+
+std::string printf_timing_line(double start, double end) {
+  const Fields a = split(start);
+  const Fields b = split(end);
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld,%03lld --> %02lld:%02lld:%02lld,%03lld\n",
+                a.h, a.m, a.s, a.ms, b.h, b.m, b.s, b.ms);
+  return buf;
+}
+
+TEST(FormatTimingLine, MatchesPrintfFieldByField) {
+  EXPECT_EQ("00:00:00,000 --> 00:00:02,330\n", timing_line(0.0, 2.33));
+  EXPECT_EQ("00:00:-2,-329 --> 00:00:00,000\n", timing_line(-2.33, 0.0));
+  EXPECT_EQ("100:59:59,500 --> 101:00:00,000\n", timing_line(363599.5, 363600.0));
+  const double samples[] = {0.0,    0.001,  0.05,  0.5,    9.999,   59.9,       61.0,
+                            3600.5, -0.001, -0.05, -9.5,   -61.25,  -3601.0,    1e9,
+                            -1e9,   1e15,   -1e15, 8.9e18, -8.9e18, 1234567.891};
+  for (const double a : samples) {
+    for (const double b : samples)
+      EXPECT_EQ(printf_timing_line(a, b), timing_line(a, b)) << a << " " << b;
+  }
+}
+
+TEST(CueTimeFits, RefusesWhatNoSixtyFourBitFieldHolds) {
+  EXPECT_TRUE(cue_time_fits(0.0));
+  EXPECT_TRUE(cue_time_fits(-8.9e18));
+  EXPECT_TRUE(cue_time_fits(9.0e18));
+  EXPECT_FALSE(cue_time_fits(9.3e18));
+  EXPECT_FALSE(cue_time_fits(-1e300));
+  EXPECT_FALSE(cue_time_fits(std::numeric_limits<double>::infinity()));
+  EXPECT_FALSE(cue_time_fits(std::numeric_limits<double>::quiet_NaN()));
+}
+
+struct CueRun {
+  bool ok;
+  std::string out;
+};
+
+CueRun cues(const std::string& text, double len_sec, double iv) {
+  TempFile in(text);
+  TempFile out("");
+  LineReader fin(in.fd());
+  OutputFile fout(out.dup_fd());
+  const bool ok = write_cues(fin, fout, len_sec, iv);
+  EXPECT_TRUE(fout.close());
+  std::string bytes = out.contents();
+  if (platform::kCrlfLineEnds) {
+    std::string lf;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) lf += bytes[i];
+    }
+    bytes = lf;
+  }
+  return {ok, bytes};
+}
+
+// The nth cue's timing line in a file of cues whose texts are one line each.
+std::string nth_timing_line(const std::string& srt, int n) {
+  std::size_t pos = 0;
+  for (int i = 1; i < n; ++i) {
+    for (int lines = 0; lines < 4; ++lines) pos = srt.find('\n', pos) + 1;
+  }
+  pos = srt.find('\n', pos) + 1;
+  return srt.substr(pos, srt.find('\n', pos) + 1 - pos);
+}
+
+TEST(WriteCues, KeepsTheRunningSumsOfTheWorkedExample) {
+  std::string text;
+  for (int i = 1; i <= 26; ++i) text += "line " + std::to_string(i) + "\n";
+  const CueRun run = cues(text, 2.33, 0.55);
+  ASSERT_TRUE(run.ok);
+  const struct {
+    int cue;
+    const char* line;
+  } rows[] = {
+      {1, "00:00:00,000 --> 00:00:02,330\n"},  {2, "00:00:02,880 --> 00:00:05,210\n"},
+      {3, "00:00:05,760 --> 00:00:08,090\n"},  {6, "00:00:14,400 --> 00:00:16,730\n"},
+      {17, "00:00:46,079 --> 00:00:48,409\n"}, {18, "00:00:48,959 --> 00:00:51,289\n"},
+      {26, "00:01:11,999 --> 00:01:14,329\n"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(r.line, nth_timing_line(run.out, r.cue)) << "cue " << r.cue;
+}
+
+TEST(WriteCues, OneCuePerNonBlankLine) {
+  const std::string nul("a\0b", 3);
+  const std::string long_line(100000, 'x');
+  const struct {
+    const char* name;
+    std::string in, want;
+  } rows[] = {
+      {"empty input", "", ""},
+      {"only empty lines", "\n\r\n\n", ""},
+      {"empty lines leave no gap", "A\n\nB\n",
+       "1\n00:00:00,000 --> 00:00:01,000\nA\n\n2\n00:00:01,500 --> 00:00:02,500\nB\n\n"},
+      {"blanks make a cue", "  \n", "1\n00:00:00,000 --> 00:00:01,000\n  \n\n"},
+      {"cut at the first cr", "a\rb\n", "1\n00:00:00,000 --> 00:00:01,000\na\n\n"},
+      {"cr lf line end", "a\r\n", "1\n00:00:00,000 --> 00:00:01,000\na\n\n"},
+      {"no final line end", "a", "1\n00:00:00,000 --> 00:00:01,000\na\n\n"},
+      {"nul kept", nul + "\n", "1\n00:00:00,000 --> 00:00:01,000\n" + nul + "\n\n"},
+      {"bom kept", "\xEF\xBB\xBFhi\n", "1\n00:00:00,000 --> 00:00:01,000\n\xEF\xBB\xBFhi\n\n"},
+      {"long line is one cue", long_line + "\n",
+       "1\n00:00:00,000 --> 00:00:01,000\n" + long_line + "\n\n"},
+  };
+  for (const auto& r : rows) {
+    const CueRun run = cues(r.in, 1.0, 0.5);
+    EXPECT_TRUE(run.ok) << r.name;
+    EXPECT_EQ(r.want, run.out) << r.name;
+  }
+}
+
+TEST(WriteCues, StopsBeforeATimeTooLargeToWrite) {
+  const CueRun run = cues("a\nb\nc\n", 5e18, 0.0);
+  EXPECT_FALSE(run.ok);
+  EXPECT_EQ("1\n00:00:00,000 --> 1388888888888889:00:00,000\na\n\n", run.out);
+}
+
+}  // namespace

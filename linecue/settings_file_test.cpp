@@ -1,0 +1,71 @@
+#include "settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "line_reader.h"
+#include "temp_file.h"
+
+namespace {
+
+struct Values {
+  double len_sec, iv;
+};
+
+// Applies a whole settings file's bytes, as read from disk.
+Values parse(const std::string& bytes) {
+  TempFile file(bytes);
+  LineReader reader(file.fd());
+  Values v{0.0, 0.0};
+  std::string_view line;
+  while (reader.next(line)) apply_settings_line(line, v.len_sec, v.iv);
+  return v;
+}
+
+TEST(SettingsFile, ReadsLengthAndInterval) {
+  const std::string long_value = "length=1.5" + std::string(1000, '0') + "1\n";
+  // Read in 255-byte pieces, the key after the cut would set the length.
+  const std::string long_key = std::string(255, 'a') + "length=5\n";
+  const struct {
+    const char* name;
+    std::string in;
+    double len_sec, iv;
+  } rows[] = {
+      {"both", "length=2.33\ninterval=0.55\n", 2.33, 0.55},
+      {"length alone", "length=3\n", 3.0, 0.0},
+      {"cr lf", "length=2.5\r\ninterval=1\r\n", 2.5, 1.0},
+      {"blank before the equals sign", "length = 2\n", 0.0, 0.0},
+      {"blank after the key start", " length=2\n", 0.0, 0.0},
+      {"double equals", "length==2\n", 2.0, 0.0},
+      {"leading equals", "=length=2\n", 2.0, 0.0},
+      {"value ends at the next equals", "length=2=3\n", 2.0, 0.0},
+      {"keys are case-sensitive", "LENGTH=2\nInterval=3\n", 0.0, 0.0},
+      {"later line wins", "length=1\nlength=4\n", 4.0, 0.0},
+      {"trailing text after the number", "interval=0.75 seconds\n", 0.0, 0.75},
+      {"blanks before the number", "interval=  0.25\n", 0.0, 0.25},
+      {"no number", "length=abc\n", 0.0, 0.0},
+      {"key alone at the end", "length=3\nlength", 0.0, 0.0},
+      {"key and equals at the end", "interval=2\ninterval=", 0.0, 0.0},
+      {"empty lines skipped", "\n\r\nlength=2\n", 2.0, 0.0},
+      {"equals signs only", "===\n===", 0.0, 0.0},
+      {"other keys ignored", "speed=3\nlength=1\n", 1.0, 0.0},
+      {"long value is one value", long_value, 1.5, 0.0},
+      {"long line is one line", long_key, 0.0, 0.0},
+      {"empty file", "", 0.0, 0.0},
+  };
+  for (const auto& r : rows) {
+    const Values v = parse(r.in);
+    EXPECT_DOUBLE_EQ(r.len_sec, v.len_sec) << r.name;
+    EXPECT_DOUBLE_EQ(r.iv, v.iv) << r.name;
+  }
+}
+
+TEST(SettingsFile, MissingFileIsReported) {
+  double len_sec = 7.0;
+  double iv = 7.0;
+  EXPECT_FALSE(read_settings_file("no/such/initsrt.txt", len_sec, iv));
+  EXPECT_EQ(7.0, len_sec);
+}
+
+}  // namespace

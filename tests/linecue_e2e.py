@@ -1,0 +1,122 @@
+"""End-to-end cases for linecue."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e import EXIT_LINE, Case, Dir, Symlink, banner, main  # noqa: E402
+
+BANNER = banner("--- linecue version 0.03 ---")
+HINTS = ("Please drag and drop the txt file onto the EXE itself, not onto this screen.\n"
+         "txtファイルをこの画面ではなく、EXE本体にドラッグ＆ドロップしてください。\n")
+NO_SETTINGS = "Initial Setup Error: App name is different! Convert with default name.\n"
+ASK_LENGTH = "長さの秒数を入力（例 2.33）: "
+ASK_INTERVAL = "間隔の秒数を入力（例 0.55）: "
+SETTINGS = b"length=2.33\ninterval=0.55\n"
+TALK = b"Hello\n\n<i>World</i>\n"
+TALK_SRT = (b"1\n00:00:00,000 --> 00:00:02,330\nHello\n\n"
+            b"2\n00:00:02,880 --> 00:00:05,210\n<i>World</i>\n\n")
+
+
+def opened(name, out=None):
+    return f"input_file: {name}\noutput_file: {out or name + '.srt'}\n"
+
+
+def confirm(length, interval):
+    return f"\n長さ {length} 間隔 {interval} 秒\nPress Enter Key to Do\n"
+
+
+DONE = "Done\n" + EXIT_LINE
+CONVERTED = opened("talk.txt") + confirm("2.330", "0.550") + DONE
+FINITE = "Error: the length and the interval must be finite numbers of seconds.\n"
+LONG_NAME = "a" * 251 + ".txt"  # its output name is longer than any file name may be
+
+cases = [
+    Case("no argument", [], BANNER + HINTS, 1),
+    Case("settings and a text file", ["talk.txt"], BANNER + CONVERTED, 0,
+         files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT}),
+    Case("renamed executable finds its settings", ["talk.txt"], BANNER + CONVERTED, 0,
+         exe_name="subtitle-maker", files={"initsrt.txt": SETTINGS, "talk.txt": TALK},
+         want={"talk.txt.srt": TALK_SRT}),
+    Case("both values typed", ["talk.txt"],
+         BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ 2.330 秒\n" + ASK_INTERVAL
+         + confirm("2.330", "0.550") + DONE, 0,
+         stdin=b"2.33\n0.55\n\n\n", files={"talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT}),
+    Case("only the interval asked for", ["talk.txt"],
+         BANNER + opened("talk.txt") + "長さ 3.000 秒\n" + ASK_INTERVAL + confirm("3.000", "1.000")
+         + DONE, 0,
+         stdin=b"1\n", files={"initsrt.txt": b"length=3\n", "talk.txt": b"a\n"},
+         want={"talk.txt.srt": b"1\n00:00:00,000 --> 00:00:03,000\na\n\n"}),
+    Case("no number typed", ["talk.txt"],
+         BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ 0.000 秒\n" + ASK_INTERVAL
+         + confirm("0.000", "0.000") + DONE, 0,
+         stdin=b"abc\n\n", files={"talk.txt": b"a\nb\n"},
+         want={"talk.txt.srt": b"1\n00:00:00,000 --> 00:00:00,000\na\n\n"
+                               b"2\n00:00:00,000 --> 00:00:00,000\nb\n\n"}),
+    Case("negative length typed", ["talk.txt"],
+         BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ -2.330 秒\n" + ASK_INTERVAL
+         + confirm("-2.330", "0.000") + DONE, 0,
+         stdin=b"-2.33\n0\n", files={"talk.txt": b"a\n"},
+         want={"talk.txt.srt": b"1\n00:00:00,000 --> 00:00:-2,-329\na\n\n"}),
+    Case("standard input at its end", ["talk.txt"], BANNER + CONVERTED, 0,
+         files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT}),
+    Case("only empty lines", ["blank.txt"],
+         BANNER + opened("blank.txt") + confirm("2.330", "0.550") + DONE, 0,
+         files={"initsrt.txt": SETTINGS, "blank.txt": b"\n\n\r\n"}, want={"blank.txt.srt": b""}),
+    Case("path without a dot", ["README"], BANNER + opened("README") + confirm("2.330", "0.550") + DONE,
+         0, files={"initsrt.txt": SETTINGS, "README": b"x\n"},
+         want={"README.srt": b"1\n00:00:00,000 --> 00:00:02,330\nx\n\n"}),
+    Case("only the first of two files", ["a.txt", "b.txt"],
+         BANNER + opened("a.txt") + confirm("2.330", "0.550") + DONE, 0,
+         files={"initsrt.txt": SETTINGS, "a.txt": b"a\n", "b.txt": b"b\n"},
+         want={"a.txt.srt": b"1\n00:00:00,000 --> 00:00:02,330\na\n\n", "b.txt.srt": None}),
+    Case("existing output replaced", ["talk.txt"], BANNER + CONVERTED, 0,
+         files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": b"old" * 1000},
+         want={"talk.txt.srt": TALK_SRT}),
+    Case("nul byte kept", ["nul.txt"], BANNER + opened("nul.txt") + confirm("2.330", "0.550") + DONE, 0,
+         files={"initsrt.txt": SETTINGS, "nul.txt": b"a\0b\n"},
+         want={"nul.txt.srt": b"1\n00:00:00,000 --> 00:00:02,330\na\0b\n\n"}),
+    Case("other extension", ["movie.srt"], BANNER + "Files other than .txt.: movie.srt\n", 1,
+         files={"movie.srt": b"x\n"}, want={"movie.srt.srt": None}),
+    Case("capital extension", ["NOTES.TXT"], BANNER + "Files other than .txt.: NOTES.TXT\n", 1,
+         files={"NOTES.TXT": b"x\n"}),
+    Case("dot in the folder only", ["old.clips/README"],
+         BANNER + "Files other than .txt.: old.clips/README\n", 1, files={"old.clips/README": b"x\n"}),
+    Case("missing input", ["gone.txt"], BANNER, 1,
+         stderr="Error opening input file: No such file or directory\n", want={"gone.txt.srt": None}),
+    Case("input is a directory", ["d.txt"], BANNER, 1,
+         stderr="Error opening input file: Is a directory\n", files={"d.txt": Dir()},
+         want={"d.txt.srt": None}),
+    Case("output name is a directory", ["talk.txt"], BANNER + opened("talk.txt"), 1,
+         stderr="Error creating output file: Is a directory\n",
+         files={"talk.txt": TALK, "talk.txt.srt": Dir()}),
+    Case("folder not writable", ["talk.txt"], BANNER + opened("talk.txt"), 1,
+         stderr="Error creating output file: Permission denied\n",
+         files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, unprivileged=True,
+         want={"talk.txt.srt": None}),
+    Case("output name too long", [LONG_NAME], BANNER + opened(LONG_NAME), 1,
+         stderr="Error creating output file: File name too long\n", files={LONG_NAME: b"x\n"}),
+    Case("disk full", ["talk.txt"], BANNER + opened("talk.txt") + confirm("2.330", "0.550"), 1,
+         stderr="Error writing output file: No space left on device\n",
+         files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": Symlink("/dev/full")},
+         want={"talk.txt.srt": None}),
+    Case("input read error", ["mem.txt"], BANNER + opened("mem.txt") + confirm("2.330", "0.550"), 1,
+         stderr="Error reading input file: Input/output error\n",
+         files={"initsrt.txt": SETTINGS, "mem.txt": Symlink("/proc/self/mem")},
+         want={"mem.txt.srt": None}),
+    Case("nan typed", ["talk.txt"],
+         BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ nan 秒\n" + ASK_INTERVAL + FINITE,
+         1, stdin=b"nan\n1\n", files={"talk.txt": TALK}, want={"talk.txt.srt": None}),
+    Case("infinite interval in the settings", ["talk.txt"], BANNER + opened("talk.txt") + FINITE, 1,
+         files={"initsrt.txt": b"length=1\ninterval=inf\n", "talk.txt": TALK},
+         want={"talk.txt.srt": None}),
+    Case("cue time too large", ["talk.txt"],
+         BANNER + opened("talk.txt") + "長さ 5000000000000000000.000 秒\n" + ASK_INTERVAL
+         + confirm("5000000000000000000.000", "0.000")
+         + "Error: cue 2 would start or end beyond any time code that can be written.\n", 1,
+         stdin=b"0\n", files={"initsrt.txt": b"length=5e18\n", "talk.txt": b"a\nb\n"},
+         want={"talk.txt.srt": None}),
+]
+
+if __name__ == "__main__":
+    main(cases)
