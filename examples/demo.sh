@@ -12,3 +12,13 @@ cp examples/talk.txt "$demo/"
 "$build/linecue/linecue" "$demo/talk.txt" </dev/null
 printf '\n==> %s <==\n' "$demo/talk.txt.srt"
 cat "$demo/talk.txt.srt"
+
+# Back to plain text, then a copy of a subtitle file with its markup removed.
+"$build/cueflat/cueflat" "$demo/talk.txt.srt" </dev/null
+printf '\n==> %s <==\n' "$demo/talk.txt.srt.txt"
+cat "$demo/talk.txt.srt.txt"
+
+cp examples/tagged.srt "$demo/"
+"$build/cuenodeco/cuenodeco" "$demo/tagged.srt" </dev/null
+printf '\n==> %s <==\n' "$demo/tagged.srt_nodeco.srt"
+cat "$demo/tagged.srt_nodeco.srt"

@@ -5,10 +5,12 @@ A tool's test script builds a list of Case rows and calls main(cases)."""
 
 import dataclasses
 import os
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 TOOL = sys.argv[1] if len(sys.argv) > 1 else ""
@@ -46,6 +48,9 @@ class Case:
     want: dict = dataclasses.field(default_factory=dict)  # name -> bytes, or None: must not exist
     exe_name: str = ""  # the copy's name; the built name when empty
     unprivileged: bool = False  # run as a user who cannot write into the folder
+    # With standard input held open: True, the tool must print all and then wait
+    # for Enter; False, it must end without reading any. None: not checked.
+    waits: bool = None
 
 
 def _make(path, content):
@@ -71,10 +76,48 @@ def run_case(case, folder):
         if os.geteuid() == 0:
             prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + prefix
     env = dict(os.environ, LC_ALL="C.UTF-8")
-    proc = subprocess.run(prefix + [exe] + case.argv, cwd=folder, input=case.stdin,
-                          capture_output=True, env=env, timeout=60)
+    if case.waits is None:
+        proc = subprocess.run(prefix + [exe] + case.argv, cwd=folder, input=case.stdin,
+                              capture_output=True, env=env, timeout=60)
+    else:
+        proc = _run_holding_stdin(prefix + [exe] + case.argv, folder, env, case)
     os.chmod(folder, 0o755)
     return proc
+
+
+def _run_holding_stdin(cmd, folder, env, case):
+    """Runs with standard input held open after case.stdin, so a wait for Enter blocks.
+    Returns what subprocess.run would, with .waited telling whether the tool was
+    still running after printing all its expected output."""
+    proc = subprocess.Popen(cmd, cwd=folder, env=env, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    proc.stdin.write(case.stdin)
+    proc.stdin.flush()
+    out = b""
+    want = len(case.stdout.encode())
+    deadline = time.monotonic() + 60
+    while len(out) < want and time.monotonic() < deadline:
+        ready, _, _ = select.select([proc.stdout], [], [], 1)
+        if ready:
+            chunk = os.read(proc.stdout.fileno(), 65536)
+            if not chunk:
+                break
+            out += chunk
+    if case.waits:
+        time.sleep(0.3)
+        waited = proc.poll() is None
+    else:
+        try:
+            proc.wait(timeout=30)
+            waited = False
+        except subprocess.TimeoutExpired:
+            waited = True
+    proc.stdin.close()
+    proc.stdin = None
+    rest, err = proc.communicate(timeout=60)
+    result = subprocess.CompletedProcess(cmd, proc.returncode, out + rest, err)
+    result.waited = waited
+    return result
 
 
 class EndToEnd(unittest.TestCase):
@@ -93,6 +136,8 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(case.stdout, proc.stdout.decode("utf-8", "replace"), "stdout")
         self.assertEqual(case.stderr, proc.stderr.decode("utf-8", "replace"), "stderr")
         self.assertEqual(case.status, proc.returncode, "exit status")
+        if case.waits is not None:
+            self.assertEqual(case.waits, proc.waited, "waits for Enter")
         for name, want in case.want.items():
             path = os.path.join(folder, name)
             if want is None:
@@ -100,6 +145,62 @@ class EndToEnd(unittest.TestCase):
             else:
                 with open(path, "rb") as f:
                     self.assertEqual(want, f.read(), name)
+
+
+SRT_HINTS = ("Please drag and drop the srt file onto the EXE itself, not onto this screen.\n"
+             "srtファイルをこの画面ではなく、EXE本体にドラッグ＆ドロップしてください。\n")
+SRT_EXTENSION = "Files other than .srt and .txt.: {}\n"
+
+
+def srt_tool_cases(title, suffix):
+    """The frame's cases shared by the tools that take .srt and .txt files:
+    every refusal and failure path, which end at once without waiting."""
+    top = banner(title)
+
+    def opened(name):
+        return top + f"input_file: {name}\noutput_file: {name}{suffix}\n"
+
+    long_name = "a" * (255 - len(suffix) + 1 - 4) + ".srt"  # only the output name is too long
+    return [
+        Case("no argument", [], top + SRT_HINTS, 1, waits=True),
+        Case("capital extension", ["movie.SRT"], top + SRT_EXTENSION.format("movie.SRT"), 1,
+             files={"movie.SRT": b"x\n"}, want={"movie.SRT" + suffix: None}, waits=False),
+        Case("other extension", ["a.sub"], top + SRT_EXTENSION.format("a.sub"), 1,
+             files={"a.sub": b"x\n"}, waits=False),
+        Case("path without a dot", ["README"], top + SRT_EXTENSION.format("README"), 1,
+             files={"README": b"x\n"}, want={"README" + suffix: None}, waits=False),
+        Case("dot in the folder only", ["old.clips/README"],
+             top + SRT_EXTENSION.format("old.clips/README"), 1, files={"old.clips/README": b"x\n"},
+             waits=False),
+        Case("missing input", ["gone.srt"], top, 1,
+             stderr="Error opening input file: No such file or directory\n",
+             want={"gone.srt" + suffix: None}, waits=False),
+        Case("input is a directory", ["d.srt"], top, 1,
+             stderr="Error opening input file: Is a directory\n", files={"d.srt": Dir()},
+             want={"d.srt" + suffix: None}, waits=False),
+        Case("output name is a directory", ["a.srt"], opened("a.srt"), 1,
+             stderr="Error creating output file: Is a directory\n",
+             files={"a.srt": b"x\n", "a.srt" + suffix: Dir()}, waits=False),
+        Case("folder not writable", ["a.srt"], opened("a.srt"), 1,
+             stderr="Error creating output file: Permission denied\n", files={"a.srt": b"x\n"},
+             unprivileged=True, want={"a.srt" + suffix: None}),
+        Case("output name too long", [long_name], opened(long_name), 1,
+             stderr="Error creating output file: File name too long\n", files={long_name: b"x\n"}),
+        Case("disk full", ["a.srt"], opened("a.srt"), 1,
+             stderr="Error writing output file: No space left on device\n",
+             files={"a.srt": b"x\n", "a.srt" + suffix: Symlink("/dev/full")},
+             want={"a.srt" + suffix: None}, waits=False),
+        Case("input read error", ["mem.srt"], opened("mem.srt"), 1,
+             stderr="Error reading input file: Input/output error\n",
+             files={"mem.srt": Symlink("/proc/self/mem")}, want={"mem.srt" + suffix: None},
+             waits=False),
+        Case("only the first of two files", ["a.srt", "b.srt"], opened("a.srt") + EXIT_LINE, 0,
+             files={"a.srt": b"a\n", "b.srt": b"b\n"}, want={"b.srt" + suffix: None}, waits=True),
+        Case("existing output replaced", ["a.srt"], opened("a.srt") + EXIT_LINE, 0,
+             files={"a.srt": b"a\n", "a.srt" + suffix: b"old" * 1000}, want={"a.srt" + suffix: b"a\n"}),
+        Case("text file accepted", ["notes.txt"], opened("notes.txt") + EXIT_LINE, 0,
+             files={"notes.txt": b"<b>n</b>\n"}, want={"notes.txt" + suffix: b"n\n"}),
+    ]
 
 
 def main(cases):

@@ -1,0 +1,88 @@
+#include "timing_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace {
+
+bool sscanf_says_timing(const std::string& line) {
+  char start_str[20];
+  char end_str[20];
+  const int matches = std::sscanf(line.c_str(), "%19s --> %19s", start_str, end_str);
+  return matches == 2;
+}
+
+TEST(IsTimingLine, NamedCases) {
+  const struct {
+    const char* line;
+    bool want;
+  } rows[] = {
+      {"00:00:01,000 --> 00:00:02,000\n", true},
+      {"00:00:01,000 --> 00:00:02,000 X1:100 X2:200 Y1:10 Y2:20\r\n", true},
+      {"00:00:01,000 -->\n", false},
+      {"a-->b\n", false},
+      {"00:00:01,000-->00:00:02,000\n", false},
+      {"A --> B\n", true},
+      {"  \t x\t-->\ty", true},
+      {"", false},
+      {" \n", false},
+      {"aaaaaaaaaaaaaaaaaaa-->b", true},      // 19 bytes, then the arrow
+      {"aaaaaaaaaaaaaaaaaaaa --> b", false},  // 20 bytes: the scan goes on inside the word
+      {"aaaaaaaaaaaaaaaaaaaa--> b", false},
+      {"aaaaaaaaaaaaaaaaaaa --> bbbbbbbbbbbbbbbbbbbbbbbbbbbbb", true},
+      {"1 --->2", false},
+      {"1 -- > 2", false},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(r.want, is_timing_line(r.line)) << "line: " << r.line;
+    EXPECT_EQ(sscanf_says_timing(r.line), is_timing_line(r.line)) << "line: " << r.line;
+  }
+}
+
+TEST(IsTimingLine, AgreesWithSscanfOnBuiltLines) {
+  const std::string words[] = {"",
+                               "1",
+                               "00:00:01,000",
+                               std::string(18, 'w'),
+                               std::string(19, 'w'),
+                               std::string(20, 'w'),
+                               std::string(21, 'w'),
+                               std::string(22, 'w'),
+                               std::string(30, 'w'),
+                               "x-",
+                               "x--"};
+  const char* blanks[] = {"", " ", "\t", " \t ", "\r", "\v\f"};
+  const char* arrows[] = {"-->", "->", "--", "--->", "- ->", ">", ""};
+  const char* tails[] = {"", "\n", "\r\n", " X1:100 X2:200\n", " \n"};
+  for (const auto& first : words) {
+    for (const char* b1 : blanks) {
+      for (const char* arrow : arrows) {
+        for (const char* b2 : blanks) {
+          for (const auto& second : words) {
+            for (const char* tail : tails) {
+              const std::string line = b1 + first + b2 + arrow + b1 + second + tail;
+              ASSERT_EQ(sscanf_says_timing(line), is_timing_line(line)) << "line: [" << line << "]";
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(IsTimingLine, AgreesWithSscanfOnRandomLines) {
+  const char alphabet[] = "0a:,->  \t\r\n\v\f-->-";
+  std::mt19937 gen(20261220);
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
+  std::uniform_int_distribution<int> length(0, 48);
+  for (int i = 0; i < 200000; ++i) {
+    std::string line(static_cast<std::size_t>(length(gen)), ' ');
+    for (char& c : line) c = alphabet[pick(gen)];
+    ASSERT_EQ(sscanf_says_timing(line), is_timing_line(line)) << "line: [" << line << "]";
+  }
+}
+
+}  // namespace

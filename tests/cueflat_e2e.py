@@ -1,0 +1,31 @@
+"""End-to-end cases for cueflat."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e import EXIT_LINE, Case, banner, main, srt_tool_cases  # noqa: E402
+
+TITLE = "--- cueflat version 0.02 ---"
+TWO_CUES = (b"1\n00:00:01,000 --> 00:00:02,000\n<i>Hello</i>\nWorld\n\n"
+            b"2\n00:00:03,000 --> 00:00:04,000\nBye\n\n")
+
+
+def converted(name, text, want):
+    out = name + ".txt"
+    return Case(name, [name], banner(TITLE) + f"input_file: {name}\noutput_file: {out}\n" + EXIT_LINE,
+                0, files={name: text}, want={out: want})
+
+
+cases = srt_tool_cases(TITLE, ".txt") + [
+    converted("talk.srt", TWO_CUES, b"Hello\nWorld\n\nBye\n\n"),
+    converted("empty.srt", b"", b""),
+    converted("cr-lf.srt", TWO_CUES.replace(b"\n", b"\r\n"), b"Hello\r\nWorld\r\n\r\nBye\r\n\r\n"),
+    converted("unclosed.srt", b"1\n0:01 --> 0:02\n1 < 2\nand more\n", b"1 < 2\nand more\n"),
+    converted("nul.srt", b"1\n0:01 --> 0:02\na\0b\n", b"a\0b\n"),
+    converted("long.srt", b"1\n0:01 --> 0:02\n" + b"x" * 100000 + b"<i>y</i>\n\n2\n0:03 --> 0:04\nz",
+              b"x" * 100000 + b"y\n\nz"),
+]
+
+if __name__ == "__main__":
+    main(cases)
