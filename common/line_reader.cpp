@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text_mode.h"
+
 LineReader::LineReader(int fd, std::size_t block_size)
     : fd_(fd), block_size_(block_size), buf_(block_size) {}
 
@@ -11,26 +13,44 @@ bool LineReader::next(std::string_view& line) {
     const char* from = buf_.data() + begin_ + scanned_;
     const auto* nl = static_cast<const char*>(std::memchr(from, '\n', end_ - begin_ - scanned_));
     if (nl != nullptr) {
-      const auto stop = static_cast<std::size_t>(nl - buf_.data()) + 1;
-      std::size_t size = stop - begin_;
-      if (platform::kCrlfLineEnds && size >= 2 && buf_[stop - 2] == '\r') {
-        buf_[stop - 2] = '\n';
-        --size;
-      }
-      line = std::string_view(buf_.data() + begin_, size);
-      begin_ = stop;
-      scanned_ = 0;
+      line = take(static_cast<std::size_t>(nl - buf_.data()) + 1);
       return true;
     }
     scanned_ = end_ - begin_;
     if (eof_ || !fill()) {
       if (begin_ == end_) return false;
-      line = std::string_view(buf_.data() + begin_, end_ - begin_);
-      begin_ = end_;
-      scanned_ = 0;
+      line = take(end_);
       return true;
     }
   }
+}
+
+bool LineReader::next_lines(std::string_view& lines) {
+  for (;;) {
+    const std::size_t floor = begin_ + scanned_;
+    std::size_t stop = end_;
+    while (stop > floor && buf_[stop - 1] != '\n') --stop;
+    if (stop > floor) {
+      lines = take(stop);
+      return true;
+    }
+    scanned_ = end_ - begin_;
+    if (eof_ || !fill()) {
+      if (begin_ == end_) return false;
+      lines = take(end_);
+      return true;
+    }
+  }
+}
+
+// Hands out the bytes up to stop.
+std::string_view LineReader::take(std::size_t stop) {
+  std::size_t size = stop - begin_;
+  if (platform::kCrlfLineEnds) size = collapse_crlf(buf_.data() + begin_, size);
+  const std::string_view bytes(buf_.data() + begin_, size);
+  begin_ = stop;
+  scanned_ = 0;
+  return bytes;
 }
 
 // Makes room after the unfinished line (moving it to the front, or growing the

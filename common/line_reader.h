@@ -17,11 +17,17 @@ class LineReader {
   // the input or after a read error.
   bool next(std::string_view& line);
 
+  // Every whole line now in the buffer at once, at the least one line; the
+  // same bytes as calling next() line by line, for bodies that need not stop
+  // at each line.
+  bool next_lines(std::string_view& lines);
+
   // errno of a failed read, 0 if every read succeeded.
   int error() const { return error_; }
 
  private:
   bool fill();
+  std::string_view take(std::size_t stop);
 
   int fd_;
   std::size_t block_size_;

@@ -6,18 +6,23 @@ std::size_t remove_tags(std::string_view input, char* output) {
   const char* p = input.data();
   const char* const end = p + input.size();
   char* out = output;
-  for (;;) {
-    const auto* open =
-        static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
-    if (open == nullptr) break;
-    const auto* close = static_cast<const char*>(
-        std::memchr(open + 1, '>', static_cast<std::size_t>(end - open - 1)));
-    if (close == nullptr) break;
-    std::memmove(out, p, static_cast<std::size_t>(open - p));
-    out += open - p;
-    p = close + 1;
+  auto keep = [&out](const char* from, const char* to) {
+    std::memmove(out, from, static_cast<std::size_t>(to - from));
+    out += to - from;
+  };
+  while (const auto* open =
+             static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)))) {
+    // Tags are short: a plain loop finds their end faster than another search call.
+    const char* q = open + 1;
+    while (q != end && *q != '>' && *q != '\n') ++q;
+    if (q == end) break;
+    if (*q == '\n') {
+      keep(p, q + 1);  // never closed on its line: text
+    } else {
+      keep(p, open);
+    }
+    p = q + 1;
   }
-  std::memmove(out, p, static_cast<std::size_t>(end - p));
-  out += end - p;
+  keep(p, end);
   return static_cast<std::size_t>(out - output);
 }

@@ -29,6 +29,9 @@ TEST(RemoveTags, DropsEveryClosedTag) {
       {"a < b <i>c</i>\n", "a c\n"},  // the first '<' is closed by the '>' of <i>
       {"<i>x</i> < y\n", "x < y\n"},
       {"<>\n", "\n"},
+      {"a <i\n>b <u>c</u>\n", "a <i\n>b c\n"},  // several lines: a tag never spans a line end
+      {"x < y\n<i>z</i>\n", "x < y\nz\n"},
+      {"<i>one</i>\n<i>two</i>\n", "one\ntwo\n"},
       {"<b>\n", "\n"},
       {"text <\n", "text <\n"},
       {std::string("a\0<b>c\0", 7), std::string("a\0c\0", 4)},

@@ -6,11 +6,12 @@
 #include "tag_remover.h"
 
 bool cuenodeco_body(LineReader& fin, OutputFile& fout) {
+  // Markup never spans lines, so whole buffers of lines go through at once.
   std::vector<char> result;
-  std::string_view line;
-  while (fout.ok() && fin.next(line)) {
-    if (result.size() < line.size()) result.resize(line.size());
-    fout.write(std::string_view(result.data(), remove_tags(line, result.data())));
+  std::string_view lines;
+  while (fout.ok() && fin.next_lines(lines)) {
+    if (result.size() < lines.size()) result.resize(lines.size());
+    fout.write(std::string_view(result.data(), remove_tags(lines, result.data())));
   }
   return true;
 }

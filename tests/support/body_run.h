@@ -16,12 +16,13 @@ inline std::string on_disk(const std::string& text) {
   return out;
 }
 
-// The bytes the body writes for the given file contents.
+// The bytes the body writes for the given file contents, read in blocks of block_size.
 template <class Body>
-std::string run_body(Body body, const std::string& input) {
+std::string run_body(Body body, const std::string& input,
+                     std::size_t block_size = platform::kIoBlockSize) {
   TempFile in(input);
   TempFile out("");
-  LineReader fin(in.fd());
+  LineReader fin(in.fd(), block_size);
   OutputFile fout(out.dup_fd());
   body(fin, fout);
   fout.close();
