@@ -13,19 +13,21 @@ bool LineReader::next(std::string_view& line) {
     const char* from = buf_.data() + begin_ + scanned_;
     const auto* nl = static_cast<const char*>(std::memchr(from, '\n', end_ - begin_ - scanned_));
     if (nl != nullptr) {
-      line = take(static_cast<std::size_t>(nl - buf_.data()) + 1);
+      const std::span<char> bytes = take(static_cast<std::size_t>(nl - buf_.data()) + 1);
+      line = std::string_view(bytes.data(), bytes.size());
       return true;
     }
     scanned_ = end_ - begin_;
     if (eof_ || !fill()) {
       if (begin_ == end_) return false;
-      line = take(end_);
+      const std::span<char> bytes = take(end_);
+      line = std::string_view(bytes.data(), bytes.size());
       return true;
     }
   }
 }
 
-bool LineReader::next_lines(std::string_view& lines) {
+bool LineReader::next_lines(std::span<char>& lines) {
   for (;;) {
     const std::size_t floor = begin_ + scanned_;
     std::size_t stop = end_;
@@ -44,10 +46,10 @@ bool LineReader::next_lines(std::string_view& lines) {
 }
 
 // Hands out the bytes up to stop.
-std::string_view LineReader::take(std::size_t stop) {
+std::span<char> LineReader::take(std::size_t stop) {
   std::size_t size = stop - begin_;
   if (platform::kCrlfLineEnds) size = collapse_crlf(buf_.data() + begin_, size);
-  const std::string_view bytes(buf_.data() + begin_, size);
+  const std::span<char> bytes(buf_.data() + begin_, size);
   begin_ = stop;
   scanned_ = 0;
   return bytes;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -19,15 +20,16 @@ class LineReader {
 
   // Every whole line now in the buffer at once, at the least one line; the
   // same bytes as calling next() line by line, for bodies that need not stop
-  // at each line.
-  bool next_lines(std::string_view& lines);
+  // at each line. The bytes are the caller's to change in place until the
+  // next call.
+  bool next_lines(std::span<char>& lines);
 
   // errno of a failed read, 0 if every read succeeded.
   int error() const { return error_; }
 
  private:
   bool fill();
-  std::string_view take(std::size_t stop);
+  std::span<char> take(std::size_t stop);
 
   int fd_;
   std::size_t block_size_;

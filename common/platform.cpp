@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #ifdef _WIN32
 #include <io.h>
@@ -90,6 +91,17 @@ bool close_file(int fd) {
   return _close(fd) == 0;
 #else
   return close(fd) == 0;
+#endif
+}
+
+const char* find_last(const char* begin, const char* end, char c) {
+#ifdef __GLIBC__
+  return static_cast<const char*>(memrchr(begin, c, static_cast<std::size_t>(end - begin)));
+#else
+  while (end != begin) {
+    if (*--end == c) return end;
+  }
+  return nullptr;
 #endif
 }
 

@@ -25,6 +25,9 @@ long long read_some(int fd, char* buf, std::size_t size);  // 0 at end of file
 bool write_all(int fd, const char* buf, std::size_t size);
 bool close_file(int fd);
 
+// The last c in [begin, end), or null; the C library's memrchr where it has one.
+const char* find_last(const char* begin, const char* end, char c);
+
 // The folder of the running executable with its trailing separator.
 bool executable_dir(std::string& dir);
 

@@ -1,17 +1,17 @@
 #include "tag_stripped_copy.h"
 
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "tag_remover.h"
 
 bool cuenodeco_body(LineReader& fin, OutputFile& fout) {
-  // Markup never spans lines, so whole buffers of lines go through at once.
-  std::vector<char> result;
-  std::string_view lines;
+  // Markup never spans lines, so whole buffers of lines go through at once,
+  // stripped in place: the result is never longer than the text.
+  std::span<char> lines;
   while (fout.ok() && fin.next_lines(lines)) {
-    if (result.size() < lines.size()) result.resize(lines.size());
-    fout.write(std::string_view(result.data(), remove_tags(lines, result.data())));
+    const std::size_t size = remove_tags({lines.data(), lines.size()}, lines.data());
+    fout.write({lines.data(), size});
   }
   return true;
 }
