@@ -18,18 +18,18 @@ const char* line_start(const char* begin, const char* p) {
 }
 
 // The first timing line in [from, end), or an empty view. Every timing line
-// holds "-->", and '>' is rare in subtitle text, so only lines with an arrow
-// are looked at.
+// holds "-->", and '-' is rarer in subtitle text than the '>' that ends every
+// tag, so only lines with an arrow are looked at.
 std::string_view find_timing_line(const char* begin, const char* from, const char* end) {
-  while (const auto* gt = static_cast<const char*>(
-             std::memchr(from, '>', static_cast<std::size_t>(end - from)))) {
-    from = gt + 1;
-    if (gt - begin < 2 || gt[-1] != '-' || gt[-2] != '-') continue;
+  while (const auto* dash = static_cast<const char*>(
+             std::memchr(from, '-', static_cast<std::size_t>(end - from)))) {
+    from = dash + 1;
+    if (end - dash < 3 || dash[1] != '-' || dash[2] != '>') continue;
+    const char* gt = dash + 2;
     const char* start = line_start(begin, gt);
-    // The rest of a timing line is short: a loop beats a search call.
-    const char* stop = gt;
-    while (stop != end && *stop != '\n') ++stop;
-    if (stop != end) ++stop;
+    const auto* nl =
+        static_cast<const char*>(std::memchr(gt, '\n', static_cast<std::size_t>(end - gt)));
+    const char* stop = nl == nullptr ? end : nl + 1;
     const std::string_view line(start, static_cast<std::size_t>(stop - start));
     if (is_timing_line(line)) return line;
     from = stop;
