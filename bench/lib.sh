@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared steps of the benchmark scripts; sourced from the repository root.
 
 RUNS=${RUNS:-30}
@@ -47,10 +48,10 @@ median_seconds() {
 for r in json.load(open(sys.argv[1]))["results"]: print(r["median"])' timings.json
     return
   fi
-  local cmd i
+  local cmd _
   for cmd in "$@"; do
-    for i in $(seq "$WARMUP"); do sh -c "$cmd"; done
-    for i in $(seq "$RUNS"); do
+    for _ in $(seq "$WARMUP"); do sh -c "$cmd"; done
+    for _ in $(seq "$RUNS"); do
       local t0 t1
       t0=$(date +%s%N)
       sh -c "$cmd"
