@@ -10,3 +10,6 @@ test: dev
 release dev:
 	cmake --preset $@
 	cmake --build --preset $@
+
+bench:
+	bash bench/run.sh

@@ -9,11 +9,7 @@ OutputFile::~OutputFile() {
   if (fd_ >= 0) platform::close_file(fd_);
 }
 
-void OutputFile::write(std::string_view bytes) {
-  if (!platform::kCrlfLineEnds) {
-    append(bytes.data(), bytes.size());
-    return;
-  }
+void OutputFile::write_crlf(std::string_view bytes) {
   for (;;) {
     const auto* nl = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
     if (nl == nullptr) break;

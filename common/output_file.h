@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +17,17 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Writes bytes as they are; on Windows each '\n' reaches the file as CR LF.
-  void write(std::string_view bytes);
+  // Inline because the tools call it a few times for every line.
+  void write(std::string_view bytes) {
+    if (platform::kCrlfLineEnds) {
+      write_crlf(bytes);
+    } else if (bytes.size() <= buf_.size() - used_) {
+      std::memcpy(buf_.data() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+    } else {
+      append(bytes.data(), bytes.size());
+    }
+  }
 
   // False once a write has failed.
   bool ok() const { return error_ == 0; }
@@ -25,6 +36,7 @@ class OutputFile {
   bool close();
 
  private:
+  void write_crlf(std::string_view bytes);
   void append(const char* data, std::size_t size);
   void flush();
 

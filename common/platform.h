@@ -15,7 +15,10 @@ inline constexpr bool kCrlfLineEnds = true;
 inline constexpr bool kCrlfLineEnds = false;
 #endif
 
-// Block size for file reads and writes; 1 MiB matched a kernel copy in measurement.
+// Block size for file reads and writes, from bench/block_sizes.sh (linecue on
+// 50 MB of text): 512 KiB to 2 MiB ran equally fast, 256 KiB 5% and 4 MiB 10%
+// slower, 64 KiB a third slower. 1 MiB keeps the peak memory near 5 MB; the two
+// buffers of 4 MiB take it past 11 MB.
 inline constexpr std::size_t kIoBlockSize = std::size_t{1} << 20;
 
 // Each returns -1 (or false) with errno set on failure.

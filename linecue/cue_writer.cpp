@@ -32,19 +32,48 @@ char* put_padded(char* p, long long value, int width) {
   return p;
 }
 
+// "000" to "999": the fields of a time code are copied, not divided out.
+struct DigitTable {
+  char text[1000][3];
+};
+
+constexpr DigitTable make_digit_table() {
+  DigitTable t{};
+  for (int i = 0; i < 1000; ++i) {
+    t.text[i][0] = static_cast<char>('0' + i / 100);
+    t.text[i][1] = static_cast<char>('0' + i / 10 % 10);
+    t.text[i][2] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}
+
+constexpr DigitTable kDigits = make_digit_table();
+
+// put_padded for a time code's field (width 2 or 3). Dividing digits out per
+// field cost more than the time arithmetic itself.
+char* put_field(char* p, long long value, int width) {
+  if (value < 0 || value >= 1000) return put_padded(p, value, width);
+  if (width == 2 && value < 100) {
+    std::memcpy(p, kDigits.text[value] + 1, 2);
+    return p + 2;
+  }
+  std::memcpy(p, kDigits.text[value], 3);
+  return p + 3;
+}
+
 char* put_time(char* p, double total_seconds) {
   long long h = 0;
   long long m = 0;
   long long s = 0;
   long long s3 = 0;
   convet_time_to_srt(total_seconds, h, m, s, s3);
-  p = put_padded(p, h, 2);
+  p = put_field(p, h, 2);
   *p++ = ':';
-  p = put_padded(p, m, 2);
+  p = put_field(p, m, 2);
   *p++ = ':';
-  p = put_padded(p, s, 2);
+  p = put_field(p, s, 2);
   *p++ = ',';
-  return put_padded(p, s3, 3);
+  return put_field(p, s3, 3);
 }
 
 }  // namespace

@@ -67,9 +67,10 @@ TEST(FormatTimingLine, MatchesPrintfFieldByField) {
   EXPECT_EQ("00:00:00,000 --> 00:00:02,330\n", timing_line(0.0, 2.33));
   EXPECT_EQ("00:00:-2,-329 --> 00:00:00,000\n", timing_line(-2.33, 0.0));
   EXPECT_EQ("100:59:59,500 --> 101:00:00,000\n", timing_line(363599.5, 363600.0));
-  const double samples[] = {0.0,    0.001,  0.05,  0.5,    9.999,   59.9,       61.0,
-                            3600.5, -0.001, -0.05, -9.5,   -61.25,  -3601.0,    1e9,
-                            -1e9,   1e15,   -1e15, 8.9e18, -8.9e18, 1234567.891};
+  // Hours 999 and 1000 stand on both sides of the three-digit fields' short road.
+  const double samples[] = {0.0,    0.001,  0.05,    0.5,         9.999,     59.9,     61.0, 3600.5,
+                            -0.001, -0.05,  -9.5,    -61.25,      -3601.0,   1e9,      -1e9, 1e15,
+                            -1e15,  8.9e18, -8.9e18, 1234567.891, 3599999.5, 3600000.0};
   for (const double a : samples) {
     for (const double b : samples)
       EXPECT_EQ(printf_timing_line(a, b), timing_line(a, b)) << a << " " << b;
