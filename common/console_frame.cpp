@@ -47,9 +47,11 @@ const ToolProfile cuenodeco_profile = {
     nullptr,
 };
 
+// Console output and the key read have no failure to act on: the wait goes on
+// whatever happens.
 void wait_for_enter() {
-  std::fflush(stdout);
-  std::getchar();
+  (void)std::fflush(stdout);
+  (void)std::getchar();
 }
 
 namespace {
@@ -76,7 +78,7 @@ int fail(const ToolProfile& profile) {
 
 // perror, keeping the errno of the failure whatever stdout did since.
 void report(const char* what, int err) {
-  std::fflush(stdout);
+  (void)std::fflush(stdout);
   errno = err;
   std::perror(what);
 }
@@ -105,10 +107,11 @@ bool convert(int in, int out, ToolBody body) {
 }  // namespace
 
 int run_tool(const ToolProfile& profile, int argc, char** argv, ToolBody body) {
-  std::setlocale(LC_ALL, "");
+  // A locale that cannot be set leaves "C", in which the tools work the same.
+  (void)std::setlocale(LC_ALL, "");
   print_banner(profile);
   if (argc < 2) {
-    std::setlocale(LC_CTYPE, ".utf8");
+    (void)std::setlocale(LC_CTYPE, ".utf8");
     std::printf("%s\n%s\n", profile.drop_hint_en, profile.drop_hint_ja);
     wait_for_enter();
     return 1;
@@ -133,7 +136,8 @@ int run_tool(const ToolProfile& profile, int argc, char** argv, ToolBody body) {
     return fail(profile);
   }
   if (!convert(in, out, body)) {
-    std::remove(output_filename.c_str());
+    // The failure is already reported; an output that cannot be removed stays.
+    (void)std::remove(output_filename.c_str());
     return fail(profile);
   }
   if (profile.done_line != nullptr) std::printf("%s\n", profile.done_line);

@@ -25,7 +25,7 @@ class LineReader {
   bool next_lines(std::span<char>& lines);
 
   // errno of a failed read, 0 if every read succeeded.
-  int error() const { return error_; }
+  [[nodiscard]] int error() const { return error_; }
 
  private:
   bool fill();

@@ -22,35 +22,33 @@ std::vector<std::string> read_lines(const std::string& bytes, std::size_t block_
 
 using Lines = std::vector<std::string>;
 
-const std::string kLong(100000, 'x');
-const std::string kCrlfEnd = platform::kCrlfLineEnds ? "\n" : "\r\n";
-
 struct Row {
   std::string name, in;
   Lines want;
 };
 
-const Row rows[] = {
-    {"empty file", "", {}},
-    {"one line", "a\n", {"a\n"}},
-    {"no final line end", "a\nb", {"a\n", "b"}},
-    {"empty lines", "\n\n", {"\n", "\n"}},
-    {"nul is ordinary",
-     std::string("a\0b\n\0", 5),
-     {std::string("a\0b\n", 4), std::string(1, '\0')}},
-    {"cr lf", "a\r\nb\r\n", {"a" + kCrlfEnd, "b" + kCrlfEnd}},
-    {"lone cr stays", "a\rb\r", {"a\rb\r"}},
-    {"ctrl-z is ordinary",
-     "a\x1a"
-     "b\nc\n",
-     {"a\x1a"
-      "b\n",
-      "c\n"}},
-    {"long line whole", kLong + "\nend\n", {kLong + "\n", "end\n"}},
-    {"long last line", "a\n" + kLong, {"a\n", kLong}},
-};
-
 TEST(LineReader, HandsOutWholeLinesWithTheirEnds) {
+  const std::string kLong(100000, 'x');
+  const std::string kCrlfEnd = platform::kCrlfLineEnds ? "\n" : "\r\n";
+  const Row rows[] = {
+      {"empty file", "", {}},
+      {"one line", "a\n", {"a\n"}},
+      {"no final line end", "a\nb", {"a\n", "b"}},
+      {"empty lines", "\n\n", {"\n", "\n"}},
+      {"nul is ordinary",
+       std::string("a\0b\n\0", 5),
+       {std::string("a\0b\n", 4), std::string(1, '\0')}},
+      {"cr lf", "a\r\nb\r\n", {"a" + kCrlfEnd, "b" + kCrlfEnd}},
+      {"lone cr stays", "a\rb\r", {"a\rb\r"}},
+      {"ctrl-z is ordinary",
+       "a\x1a"
+       "b\nc\n",
+       {"a\x1a"
+        "b\n",
+        "c\n"}},
+      {"long line whole", kLong + "\nend\n", {kLong + "\n", "end\n"}},
+      {"long last line", "a\n" + kLong, {"a\n", kLong}},
+  };
   for (const std::size_t block :
        {std::size_t{1}, std::size_t{3}, std::size_t{4096}, platform::kIoBlockSize}) {
     for (const Row& r : rows) {

@@ -30,7 +30,7 @@ class OutputFile {
   }
 
   // False once a write has failed.
-  bool ok() const { return error_ == 0; }
+  [[nodiscard]] bool ok() const { return error_ == 0; }
 
   // Flushes and closes; false with errno set when anything written was lost.
   bool close();

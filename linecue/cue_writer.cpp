@@ -15,7 +15,7 @@ constexpr double kMaxCueSeconds = 9.0e18;
 
 // Like printf's %0*lld: the sign counts toward the width.
 char* put_padded(char* p, long long value, int width) {
-  unsigned long long u = static_cast<unsigned long long>(value);
+  auto u = static_cast<unsigned long long>(value);
   if (value < 0) {
     u = 0 - u;
     *p++ = '-';
@@ -93,7 +93,7 @@ bool cue_time_fits(double seconds) { return std::fabs(seconds) <= kMaxCueSeconds
 
 std::size_t format_timing_line(double start, double end, char* out) {
   char* p = put_time(out, start);
-  std::memcpy(p, " --> ", 5);
+  std::memcpy(p, " --> ", 5);  // NOLINT(bugprone-not-null-terminated-result): a counted range
   p = put_time(p + 5, end);
   *p++ = '\n';
   return static_cast<std::size_t>(p - out);

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 
+#include "printf_timing_line.h"
 #include "temp_file.h"
 
 namespace {
@@ -51,16 +51,8 @@ TEST(ConvetTimeToSrt, SplitsIntoTruncatedFields) {
 
 std::string timing_line(double start, double end) {
   char buf[kTimingLineMax];
-  return std::string(buf, format_timing_line(start, end, buf));
-}
-
-std::string printf_timing_line(double start, double end) {
-  const Fields a = split(start);
-  const Fields b = split(end);
-  char buf[256];
-  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld,%03lld --> %02lld:%02lld:%02lld,%03lld\n",
-                a.h, a.m, a.s, a.ms, b.h, b.m, b.s, b.ms);
-  return buf;
+  const std::size_t n = format_timing_line(start, end, buf);
+  return {buf, n};
 }
 
 TEST(FormatTimingLine, MatchesPrintfFieldByField) {

@@ -12,7 +12,7 @@ namespace {
 // next prompt's read fails on the same text; that is how it always behaved.
 void ask(const char* prompt, double& value) {
   std::printf("%s", prompt);
-  std::fflush(stdout);
+  (void)std::fflush(stdout);
   if (std::scanf("%lf", &value) != 1) return;  // NOLINT(cert-err34-c)
 }
 
@@ -28,7 +28,7 @@ void discard_rest_of_line() {
 }  // namespace
 
 bool settle_timing_values(double& len_sec, double& iv) {
-  std::setlocale(LC_CTYPE, ".utf8");
+  (void)std::setlocale(LC_CTYPE, ".utf8");
   const bool asks = len_sec == 0.0 || iv == 0.0;
   if (len_sec == 0.0) ask("長さの秒数を入力（例 2.33）: ", len_sec);
   if (iv == 0.0) {

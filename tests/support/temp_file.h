@@ -9,25 +9,31 @@ class TempFile {
  public:
   explicit TempFile(std::string_view bytes) : file_(std::tmpfile()) {
     if (file_ == nullptr) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), file_);
-    std::fflush(file_);
+    // A file short of any byte is no file at all, so that the test fails.
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
+        std::fflush(file_) != 0) {
+      (void)std::fclose(file_);
+      file_ = nullptr;
+      return;
+    }
     std::rewind(file_);
   }
   ~TempFile() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ != nullptr) (void)std::fclose(file_);
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
   // -1 when no temporary file could be made.
-  int fd() const;
+  [[nodiscard]] int fd() const;
 
   // A descriptor of its own for the same file, for code that closes what it is given.
-  int dup_fd() const;
+  [[nodiscard]] int dup_fd() const;
 
   // Everything the file holds now, from its start.
-  std::string contents() const {
+  [[nodiscard]] std::string contents() const {
     std::string all;
+    if (file_ == nullptr) return all;
     std::rewind(file_);
     char buf[4096];
     std::size_t n = 0;
@@ -45,7 +51,7 @@ class TempFile {
 inline int TempFile::fd() const { return file_ == nullptr ? -1 : _fileno(file_); }
 inline int TempFile::dup_fd() const { return _dup(fd()); }
 #else
-#include <stdio.h>
+#include <stdio.h>  // NOLINT(modernize-deprecated-headers): fileno is POSIX's, not <cstdio>'s
 #include <unistd.h>
 inline int TempFile::fd() const { return file_ == nullptr ? -1 : fileno(file_); }
 inline int TempFile::dup_fd() const { return dup(fd()); }
