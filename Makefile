@@ -1,5 +1,8 @@
 # Shortcuts over the CMake presets.
-.PHONY: demo test release dev bench
+.PHONY: demo test test-asan fuzz lint release dev asan fuzz-build bench
+
+# Seconds each fuzz target runs; CI uses a shorter run.
+FUZZ_SECONDS ?= 600
 
 demo: release
 	sh examples/demo.sh build/release
@@ -7,9 +10,23 @@ demo: release
 test: dev
 	ctest --preset dev
 
-release dev:
+test-asan: asan
+	ctest --preset asan
+
+fuzz: fuzz-build
+	sh fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+lint:
+	cmake --preset lint
+	bash tools/lint.sh build/lint
+
+release dev asan:
 	cmake --preset $@
 	cmake --build --preset $@
 
 bench:
 	bash bench/run.sh
+
+fuzz-build:
+	cmake --preset fuzz
+	cmake --build --preset fuzz
