@@ -19,6 +19,8 @@ class OutputFile {
   // Writes bytes as they are; on Windows each '\n' reaches the file as CR LF.
   // Inline because the tools call it a few times for every line.
   void write(std::string_view bytes) {
+    // An empty view may hold no pointer at all, which memcpy must never be given.
+    if (bytes.empty()) return;
     if (platform::kCrlfLineEnds) {
       write_crlf(bytes);
     } else if (bytes.size() <= buf_.size() - used_) {

@@ -53,6 +53,17 @@ TEST(OutputFile, ReportsAFullDisk) {
 }
 #endif
 
+// A view of nothing may have a null pointer; the sanitizers see it reach memcpy.
+TEST(OutputFile, TakesAnEmptyViewWithoutAPointer) {
+  TempFile file("");
+  OutputFile out(file.dup_fd());
+  out.write(std::string_view());
+  out.write("a\n");
+  out.write(std::string_view());
+  EXPECT_TRUE(out.close());
+  EXPECT_EQ(on_disk("a\n"), file.contents());
+}
+
 TEST(OutputFile, ReportsAFailedClose) {
   OutputFile out(-1);
   EXPECT_FALSE(out.close());

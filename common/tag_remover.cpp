@@ -3,6 +3,8 @@
 #include <cstring>
 
 std::size_t remove_tags(std::string_view input, char* output) {
+  // An empty view may hold no pointer at all, which memchr must never be given.
+  if (input.empty()) return 0;
   const char* p = input.data();
   const char* const end = p + input.size();
   char* out = output;

@@ -9,7 +9,8 @@ namespace {
 
 std::string strip(const std::string& in) {
   std::vector<char> out(in.size() + 1);
-  return std::string(out.data(), remove_tags(in, out.data()));
+  const std::size_t n = remove_tags(in, out.data());
+  return {out.data(), n};
 }
 
 TEST(RemoveTags, DropsEveryClosedTag) {
@@ -40,6 +41,13 @@ TEST(RemoveTags, DropsEveryClosedTag) {
       {"<" + far + ">end\n", "end\n"},
   };
   for (const auto& r : rows) EXPECT_EQ(r.want, strip(r.in)) << "input: " << r.in.substr(0, 60);
+}
+
+// A view of nothing may have a null pointer; the sanitizers see it reach memchr.
+TEST(RemoveTags, TakesAnEmptyViewWithoutAPointer) {
+  char out[1] = {'x'};
+  EXPECT_EQ(0U, remove_tags(std::string_view(), out));
+  EXPECT_EQ('x', out[0]);
 }
 
 TEST(RemoveTags, WorksInPlace) {

@@ -56,7 +56,7 @@ bool cueflat_body(LineReader& fin, OutputFile& fout) {
   while (fout.ok() && fin.next_lines(lines)) {
     char* const begin = lines.data();
     const char* const end = begin + lines.size();
-    const char* const last = line_start(begin, end - 1);
+    const char* const last_line = line_start(begin, end - 1);
     char* gathered = begin;
     auto gather = [&gathered](const char* from, const char* to) {
       if (gathered != from) std::memmove(gathered, from, static_cast<std::size_t>(to - from));
@@ -75,9 +75,9 @@ bool cueflat_body(LineReader& fin, OutputFile& fout) {
       kept = timing.data() + timing.size();
     }
     if (line1_waits && !line1_timing) write_stripped(fout, line1);
-    if (last > kept) gather(kept, last);
+    if (last_line > kept) gather(kept, last_line);
     line1_timing = kept == end;
-    line1.assign(last, end);
+    line1.assign(last_line, end);
     write_stripped(fout, {begin, gathered});
   }
   write_stripped(fout, line1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -63,7 +64,13 @@ TEST(IsTimingLine, AgreesWithSscanfOnBuiltLines) {
         for (const char* b2 : blanks) {
           for (const auto& second : words) {
             for (const char* tail : tails) {
-              const std::string line = b1 + first + b2 + arrow + b1 + second + tail;
+              const std::string line = std::string(b1)
+                                           .append(first)
+                                           .append(b2)
+                                           .append(arrow)
+                                           .append(b1)
+                                           .append(second)
+                                           .append(tail);
               ASSERT_EQ(sscanf_says_timing(line), is_timing_line(line)) << "line: [" << line << "]";
             }
           }
@@ -80,7 +87,7 @@ TEST(IsTimingLine, AgreesWithSscanfOnRandomLines) {
   std::uniform_int_distribution<int> length(0, 48);
   for (int i = 0; i < 200000; ++i) {
     std::string line(static_cast<std::size_t>(length(gen)), ' ');
-    for (char& c : line) c = alphabet[pick(gen)];
+    std::generate(line.begin(), line.end(), [&] { return alphabet[pick(gen)]; });
     ASSERT_EQ(sscanf_says_timing(line), is_timing_line(line)) << "line: [" << line << "]";
   }
 }

@@ -38,6 +38,7 @@ TEST(CuenodecoBody, CopiesAFileWithoutMarkupByteForByte) {
   std::string in;
   while (in.size() < 300000) {
     const char c = static_cast<char>(byte(gen));
+    // cppcheck-suppress knownConditionTrueFalse  ; the platform's constant, true on Windows
     if (c != '<' && !(platform::kCrlfLineEnds && (c == '\n' || c == '\r'))) in += c;
   }
   EXPECT_EQ(in, nodeco(in));

@@ -17,7 +17,7 @@ git ls-files --cached --others --exclude-standard '*.cpp' |
   sed '/^[0-9]* warnings\( and [0-9]* errors\?\)\? generated\.$/d'
 
 echo "== cppcheck"
-cppcheck --project="$build/compile_commands.json" --std=c++17 --library=googletest \
+cppcheck --project="$build/compile_commands.json" --library=googletest \
   --library=posix --enable=warning,style,performance,portability --inline-suppr \
   --error-exitcode=1 --quiet -j "$(nproc)"
 echo "lint: clean"
