@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "body_run.h"
-#include "tag_remover.h"
+#include "plain_rules.h"
 
 namespace {
 
@@ -51,32 +49,6 @@ TEST(CueflatBody, KeepsTextAndTheEmptyLinesBetweenCues) {
   for (const auto& r : rows) EXPECT_EQ(on_disk(r.want), flat(r.in)) << r.name;
 }
 
-// The rule written plainly, line by line, with the C runtime's scan as the
-// timing-line test: a line is written when neither it nor the next line is a
-// timing line; the last line always is.
-std::string reference(const std::string& in) {
-  std::vector<std::string> lines;
-  for (std::size_t pos = 0; pos < in.size();) {
-    const std::size_t nl = in.find('\n', pos);
-    const std::size_t stop = nl == std::string::npos ? in.size() : nl + 1;
-    lines.push_back(in.substr(pos, stop - pos));
-    pos = stop;
-  }
-  auto timing = [](const std::string& line) {
-    char a[20];
-    char b[20];
-    return std::sscanf(line.c_str(), "%19s --> %19s", a, b) == 2;
-  };
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i + 1 == lines.size() || (!timing(lines[i]) && !timing(lines[i + 1]))) {
-      std::vector<char> result(lines[i].size());
-      out.append(result.data(), remove_tags(lines[i], result.data()));
-    }
-  }
-  return out;
-}
-
 TEST(CueflatBody, FollowsTheLineRuleAcrossEveryBufferBoundary) {
   const std::string pool[] = {"1\n",
                               "00:00:01,000 --> 00:00:02,000\n",
@@ -98,7 +70,7 @@ TEST(CueflatBody, FollowsTheLineRuleAcrossEveryBufferBoundary) {
   for (int round = 0; round < 400; ++round) {
     std::string in;
     for (int n = count(gen); n > 0; --n) in += pool[pick(gen)];
-    const std::string want = on_disk(reference(in));
+    const std::string want = on_disk(flatten_plainly(in));
     for (const std::size_t block :
          {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{64}}) {
       ASSERT_EQ(want, run_body(cueflat_body, in, block)) << "block " << block << ", input:\n" << in;

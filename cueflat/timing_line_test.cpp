@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <random>
 #include <string>
 
-namespace {
+#include "plain_rules.h"
 
-bool sscanf_says_timing(const std::string& line) {
-  char start_str[20];
-  char end_str[20];
-  const int matches = std::sscanf(line.c_str(), "%19s --> %19s", start_str, end_str);
-  return matches == 2;
-}
+namespace {
 
 TEST(IsTimingLine, NamedCases) {
   const struct {
@@ -39,7 +33,7 @@ TEST(IsTimingLine, NamedCases) {
   };
   for (const auto& r : rows) {
     EXPECT_EQ(r.want, is_timing_line(r.line)) << "line: " << r.line;
-    EXPECT_EQ(sscanf_says_timing(r.line), is_timing_line(r.line)) << "line: " << r.line;
+    EXPECT_EQ(sscanf_reads_timing_line(r.line), is_timing_line(r.line)) << "line: " << r.line;
   }
 }
 
@@ -71,7 +65,8 @@ TEST(IsTimingLine, AgreesWithSscanfOnBuiltLines) {
                                            .append(b1)
                                            .append(second)
                                            .append(tail);
-              ASSERT_EQ(sscanf_says_timing(line), is_timing_line(line)) << "line: [" << line << "]";
+              ASSERT_EQ(sscanf_reads_timing_line(line), is_timing_line(line))
+                  << "line: [" << line << "]";
             }
           }
         }
@@ -88,7 +83,7 @@ TEST(IsTimingLine, AgreesWithSscanfOnRandomLines) {
   for (int i = 0; i < 200000; ++i) {
     std::string line(static_cast<std::size_t>(length(gen)), ' ');
     std::generate(line.begin(), line.end(), [&] { return alphabet[pick(gen)]; });
-    ASSERT_EQ(sscanf_says_timing(line), is_timing_line(line)) << "line: [" << line << "]";
+    ASSERT_EQ(sscanf_reads_timing_line(line), is_timing_line(line)) << "line: [" << line << "]";
   }
 }
 

@@ -61,7 +61,7 @@ BodyRun cues_slowly(std::string_view bytes, Timing t) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput in = split_input(data, size);
   const Timing t = take_timing(in);
-  const BodyRun run = run_body(in, [t](LineReader& fin, OutputFile& fout) {
+  const BodyRun run = run_in_memory(in, [t](LineReader& fin, OutputFile& fout) {
     return write_cues(fin, fout, t.len_sec, t.iv);
   });
   const BodyRun want = cues_slowly(in.bytes, t);

@@ -1,6 +1,6 @@
 // What the fuzz targets share: memory files for the descriptor-based reader
-// and writer, a plain line splitter to check them against, and a check that
-// stays on in optimised builds.
+// and writer, and a check that stays on in optimised builds. The plain
+// references they check against are the unit tests' (plain_rules.h).
 #pragma once
 
 #include <sys/mman.h>
@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "line_reader.h"
 #include "output_file.h"
+#include "plain_rules.h"
 #include "platform.h"
 
 // A failed check is a finding: libFuzzer keeps the input that caused it.
@@ -60,21 +60,6 @@ inline FuzzInput split_input(const std::uint8_t* data, std::size_t size) {
           std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)};
 }
 
-// The lines of the bytes, each with its '\n'; the last one may have none.
-inline std::vector<std::string> split_lines(std::string_view bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (const char c : bytes) {
-    line += c;
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 struct BodyRun {
   bool result;
   std::string output;
@@ -83,7 +68,7 @@ struct BodyRun {
 // Runs body(reader, writer) over a memory file of the input and returns its
 // result and every byte it wrote.
 template <typename Body>
-BodyRun run_body(const FuzzInput& in, Body body) {
+BodyRun run_in_memory(const FuzzInput& in, Body body) {
   const int in_fd = memory_file(in.bytes);
   const int out_fd = memory_file({});
   LineReader fin(in_fd, in.block_size);
