@@ -48,15 +48,18 @@ inline std::string file_contents(int fd) {
 }
 
 // The input after its first byte, which picks the reader's block size: small
-// blocks make every line cross many reads.
+// blocks make every line cross many reads; 0 stands for a block larger than any
+// input, like the real 1 MiB one but cheaper to allocate on every run.
 struct FuzzInput {
   std::size_t block_size;
   std::string_view bytes;
 };
 
+inline constexpr std::size_t kLargeBlock = std::size_t{1} << 16;
+
 inline FuzzInput split_input(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return {platform::kIoBlockSize, {}};
-  return {data[0] == 0 ? platform::kIoBlockSize : data[0],
+  if (size == 0) return {kLargeBlock, {}};
+  return {data[0] == 0 ? kLargeBlock : data[0],
           std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)};
 }
 
