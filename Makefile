@@ -1,5 +1,5 @@
 # Shortcuts over the CMake presets.
-.PHONY: demo test test-asan fuzz lint release dev asan fuzz-build bench
+.PHONY: demo test test-asan test-windows fuzz lint release dev asan windows fuzz-build bench
 
 # Seconds each fuzz target runs; CI uses a shorter run.
 FUZZ_SECONDS ?= 600
@@ -13,6 +13,10 @@ test: dev
 test-asan: asan
 	ctest --preset asan
 
+# The Windows build, cross-compiled with MinGW-w64, its tests run under wine.
+test-windows: windows
+	ctest --preset windows
+
 fuzz: fuzz-build
 	sh fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
@@ -20,7 +24,7 @@ lint:
 	cmake --preset lint
 	bash tools/lint.sh build/lint
 
-release dev asan:
+release dev asan windows:
 	cmake --preset $@
 	cmake --build --preset $@
 

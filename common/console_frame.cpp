@@ -107,6 +107,7 @@ bool convert(int in, int out, ToolBody body) {
 }  // namespace
 
 int run_tool(const ToolProfile& profile, int argc, char** argv, ToolBody body) {
+  platform::init_runtime();
   // A locale that cannot be set leaves "C", in which the tools work the same.
   (void)std::setlocale(LC_ALL, "");
   print_banner(profile);
@@ -137,7 +138,7 @@ int run_tool(const ToolProfile& profile, int argc, char** argv, ToolBody body) {
   }
   if (!convert(in, out, body)) {
     // The failure is already reported; an output that cannot be removed stays.
-    (void)std::remove(output_filename.c_str());
+    (void)platform::remove_file(output_filename.c_str());
     return fail(profile);
   }
   if (profile.done_line != nullptr) std::printf("%s\n", profile.done_line);

@@ -58,6 +58,7 @@ TEST(LineReader, HandsOutWholeLinesWithTheirEnds) {
 }
 
 TEST(LineReader, ReportsAReadError) {
+  platform::init_runtime();
   LineReader reader(-1);
   std::string_view line;
   EXPECT_FALSE(reader.next(line));

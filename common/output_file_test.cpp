@@ -65,6 +65,7 @@ TEST(OutputFile, TakesAnEmptyViewWithoutAPointer) {
 }
 
 TEST(OutputFile, ReportsAFailedClose) {
+  platform::init_runtime();
   OutputFile out(-1);
   EXPECT_FALSE(out.close());
   EXPECT_NE(0, errno);

@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -8,9 +9,10 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <stdlib.h>
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <vector>
@@ -19,8 +21,33 @@
 #endif
 #endif
 
+#ifdef __MINGW32__
+// The runtime expands an argument holding '*' or '?' into the matching names
+// before main, as a Windows console program's runtime does; the first is converted.
+extern "C" {
+int _dowildcard = -1;
+}
+#endif
+
 namespace platform {
 namespace {
+
+#ifdef _WIN32
+void ignore_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) {
+}
+
+// Windows refuses a path whose full form reaches MAX_PATH characters to a
+// program without a long-path manifest, as "not found"; wine opens it. Refusing
+// it here gives the one behaviour on both. (GetFullPathNameA fails outright on
+// such a path under wine.)
+bool beyond_max_path(const char* path) {
+  char full[MAX_PATH];
+  const DWORD n = GetFullPathNameA(path, MAX_PATH, full, nullptr);
+  if (n != 0 && n < MAX_PATH) return false;
+  errno = ENOENT;
+  return true;
+}
+#endif
 
 bool is_directory(int fd) {
 #ifdef _WIN32
@@ -34,8 +61,15 @@ bool is_directory(int fd) {
 
 }  // namespace
 
+void init_runtime() {
+#ifdef _WIN32
+  _set_invalid_parameter_handler(ignore_invalid_parameter);
+#endif
+}
+
 int open_input(const char* path) {
 #ifdef _WIN32
+  if (beyond_max_path(path)) return -1;
   const int fd = _open(path, _O_RDONLY | _O_BINARY);
 #else
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -50,6 +84,7 @@ int open_input(const char* path) {
 
 int create_output(const char* path) {
 #ifdef _WIN32
+  if (beyond_max_path(path)) return -1;
   return _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
   return open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -102,6 +137,18 @@ const char* find_last(const char* begin, const char* end, char c) {
     if (*--end == c) return end;
   }
   return nullptr;
+#endif
+}
+
+bool remove_file(const char* path) {
+#ifdef _WIN32
+  // The runtime's remove() reads the path as UTF-8 once the ".utf8" locale is
+  // set; the path came in the system's code page.
+  if (DeleteFileA(path)) return true;
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+  return false;
+#else
+  return unlink(path) == 0;
 #endif
 }
 

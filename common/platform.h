@@ -1,5 +1,5 @@
-// The one place where Windows and POSIX differ: raw file descriptors, the
-// executable's folder, and whether text files use CR LF line ends.
+// The one place where Windows and POSIX differ: the runtime's set-up, raw file
+// descriptors, the executable's folder, and whether text files use CR LF line ends.
 #pragma once
 
 #include <cstddef>
@@ -21,12 +21,18 @@ inline constexpr bool kCrlfLineEnds = false;
 // buffers of 4 MiB take it past 11 MB.
 inline constexpr std::size_t kIoBlockSize = std::size_t{1} << 20;
 
+// First thing in a run. On Windows a runtime function given an invalid argument
+// (such as a closed descriptor) then returns its error value instead of ending
+// the process.
+void init_runtime();
+
 // Each returns -1 (or false) with errno set on failure.
 int open_input(const char* path);                          // a directory is refused with EISDIR
 int create_output(const char* path);                       // replaces an existing file
 long long read_some(int fd, char* buf, std::size_t size);  // 0 at end of file
 bool write_all(int fd, const char* buf, std::size_t size);
 bool close_file(int fd);
+bool remove_file(const char* path);  // a path in the system's code page, whatever the locale
 
 // The last c in [begin, end), or null; the C library's memrchr where it has one.
 const char* find_last(const char* begin, const char* end, char c);

@@ -1,10 +1,14 @@
 """Runs a built tool in a fresh folder per case and compares standard output,
 standard error, exit status and the files left behind, byte for byte.
 
-A tool's test script builds a list of Case rows and calls main(cases)."""
+A tool's test script builds a list of Case rows and calls main(cases). One table
+serves both systems: expected texts are written with LF line ends, and for a
+Windows executable every LF that is not already part of a CR LF is expected as
+CR LF."""
 
 import dataclasses
 import os
+import re
 import select
 import shutil
 import subprocess
@@ -16,6 +20,13 @@ import unittest
 TOOL = sys.argv[1] if len(sys.argv) > 1 else ""
 EMULATOR = sys.argv[2:]  # e.g. wine, for a cross-built executable
 IS_WINDOWS = TOOL.endswith(".exe")
+UNDER_WINE = any("wine" in os.path.basename(arg) for arg in EMULATOR)
+# The names a case's not_on may hold for the system the cases run on.
+SYSTEM = {"posix"} if not IS_WINDOWS else {"windows", "wine"} if UNDER_WINE else {"windows"}
+SEP = "\\" if IS_WINDOWS else "/"
+# The code page of the narrow arguments a Windows tool gets (wine takes
+# Windows-1252 for the C.UTF-8 locale the cases run in); POSIX passes bytes.
+ARG_ENCODING = "cp1252" if IS_WINDOWS else "utf-8"
 MAKER_URL = os.environ.get("MAKER_URL", "https://morrowick.example/")
 
 
@@ -46,11 +57,25 @@ class Case:
     stdin: bytes = b""
     files: dict = dataclasses.field(default_factory=dict)  # name -> bytes, Symlink or Dir
     want: dict = dataclasses.field(default_factory=dict)  # name -> bytes, or None: must not exist
-    exe_name: str = ""  # the copy's name; the built name when empty
+    exe_name: str = ""  # the copy's path in the folder, without ".exe"; the built name when empty
     unprivileged: bool = False  # run as a user who cannot write into the folder
     # With standard input held open: True, the tool must print all and then wait
     # for Enter; False, it must end without reading any. None: not checked.
     waits: bool = None
+    windows: dict = dataclasses.field(default_factory=dict)  # fields that differ on Windows
+    not_on: dict = dataclasses.field(default_factory=dict)  # "posix", "windows" or "wine" -> why
+
+
+def native(text):
+    """Expected bytes as the tool writes them: str is UTF-8, and on Windows each
+    line end written is CR LF."""
+    data = text.encode("utf-8") if isinstance(text, str) else text
+    return re.sub(rb"(?<!\r)\n", b"\r\n", data) if IS_WINDOWS else data
+
+
+def arg_bytes(text):
+    """An argument as the tool sees it, for expected console output."""
+    return text.encode(ARG_ENCODING)
 
 
 def _make(path, content):
@@ -65,8 +90,11 @@ def _make(path, content):
 
 
 def run_case(case, folder):
-    exe = os.path.join(folder, case.exe_name or os.path.basename(TOOL))
-    os.makedirs(folder)
+    name = os.path.basename(TOOL)
+    if case.exe_name:
+        name = case.exe_name + (".exe" if IS_WINDOWS else "")
+    exe = os.path.join(folder, name)
+    os.makedirs(os.path.dirname(exe), exist_ok=True)
     shutil.copy(TOOL, exe)
     for name, content in case.files.items():
         _make(os.path.join(folder, name), content)
@@ -94,7 +122,7 @@ def _run_holding_stdin(cmd, folder, env, case):
     proc.stdin.write(case.stdin)
     proc.stdin.flush()
     out = b""
-    want = len(case.stdout.encode())
+    want = len(native(case.stdout))
     deadline = time.monotonic() + 60
     while len(out) < want and time.monotonic() < deadline:
         ready, _, _ = select.select([proc.stdout], [], [], 1)
@@ -123,6 +151,8 @@ def _run_holding_stdin(cmd, folder, env, case):
 class EndToEnd(unittest.TestCase):
     """One test per case, added by main()."""
 
+    maxDiff = None
+
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="e2e-")
         os.chmod(self.folder, 0o755)
@@ -131,10 +161,14 @@ class EndToEnd(unittest.TestCase):
         shutil.rmtree(self.folder)
 
     def check(self, case):
+        for system in sorted(SYSTEM & case.not_on.keys()):
+            self.skipTest(f"not run on {system}: {case.not_on[system]}")
+        if IS_WINDOWS:
+            case = dataclasses.replace(case, **case.windows)
         folder = os.path.join(self.folder, "case")
         proc = run_case(case, folder)
-        self.assertEqual(case.stdout, proc.stdout.decode("utf-8", "replace"), "stdout")
-        self.assertEqual(case.stderr, proc.stderr.decode("utf-8", "replace"), "stderr")
+        self.assertEqual(native(case.stdout), proc.stdout, "stdout")
+        self.assertEqual(native(case.stderr), proc.stderr, "stderr")
         self.assertEqual(case.status, proc.returncode, "exit status")
         if case.waits is not None:
             self.assertEqual(case.waits, proc.waited, "waits for Enter")
@@ -144,7 +178,7 @@ class EndToEnd(unittest.TestCase):
                 self.assertFalse(os.path.lexists(path), f"{name} must not exist")
             else:
                 with open(path, "rb") as f:
-                    self.assertEqual(want, f.read(), name)
+                    self.assertEqual(native(want), f.read(), name)
 
 
 SRT_HINTS = ("Please drag and drop the srt file onto the EXE itself, not onto this screen.\n"

@@ -4,7 +4,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import EXIT_LINE, Case, Dir, Symlink, banner, main  # noqa: E402
+from e2e import EXIT_LINE, SEP, Case, Dir, Symlink, arg_bytes, banner, main  # noqa: E402
 
 BANNER = banner("--- linecue version 0.03 ---")
 HINTS = ("Please drag and drop the txt file onto the EXE itself, not onto this screen.\n"
@@ -22,14 +22,30 @@ def opened(name, out=None):
     return f"input_file: {name}\noutput_file: {out or name + '.srt'}\n"
 
 
+def opened_arg(name):
+    """opened() with the name as the tool gets it: in the system's code page on Windows."""
+    return (b"input_file: " + arg_bytes(name) + b"\noutput_file: " + arg_bytes(name + ".srt")
+            + b"\n")
+
+
 def confirm(length, interval):
     return f"\n長さ {length} 間隔 {interval} 秒\nPress Enter Key to Do\n"
 
 
 DONE = "Done\n" + EXIT_LINE
-CONVERTED = opened("talk.txt") + confirm("2.330", "0.550") + DONE
+SETTLED = confirm("2.330", "0.550") + DONE  # the run's end with the usual settings
+CONVERTED = opened("talk.txt") + SETTLED
 FINITE = "Error: the length and the interval must be finite numbers of seconds.\n"
 LONG_NAME = "a" * 251 + ".txt"  # its output name is longer than any file name may be
+# Longer than Windows' 260 characters even as typed, relative to the folder.
+LONG_PATH = SEP.join(["d" * 90] * 3) + SEP + "talk.txt"
+LONG_FILE = LONG_PATH.replace(SEP, "/")
+NON_ASCII = "Vortrag über Filme.txt"  # blanks, and a letter of the system's code page
+# Windows opens no directory, and no path of 260 characters or more.
+WINDOWS_NO_INPUT = dict(stderr="Error opening input file: Permission denied\n")
+WINDOWS_NO_OUTPUT = dict(stderr="Error creating output file: Permission denied\n")
+WINDOWS_TOO_LONG = dict(stdout=BANNER,
+                        stderr="Error opening input file: No such file or directory\n")
 
 cases = [
     Case("no argument", [], BANNER + HINTS, 1),
@@ -37,6 +53,10 @@ cases = [
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT}),
     Case("renamed executable finds its settings", ["talk.txt"], BANNER + CONVERTED, 0,
          exe_name="subtitle-maker", files={"initsrt.txt": SETTINGS, "talk.txt": TALK},
+         want={"talk.txt.srt": TALK_SRT}),
+    Case("renamed executable in a folder with blanks and non-ASCII letters", ["talk.txt"],
+         BANNER + CONVERTED, 0, exe_name="Meine Übersetzungen/subtitle maker",
+         files={"Meine Übersetzungen/initsrt.txt": SETTINGS, "talk.txt": TALK},
          want={"talk.txt.srt": TALK_SRT}),
     Case("both values typed", ["talk.txt"],
          BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ 2.330 秒\n" + ASK_INTERVAL
@@ -73,37 +93,67 @@ cases = [
     Case("existing output replaced", ["talk.txt"], BANNER + CONVERTED, 0,
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": b"old" * 1000},
          want={"talk.txt.srt": TALK_SRT}),
-    Case("nul byte kept", ["nul.txt"], BANNER + opened("nul.txt") + confirm("2.330", "0.550") + DONE, 0,
-         files={"initsrt.txt": SETTINGS, "nul.txt": b"a\0b\n"},
-         want={"nul.txt.srt": b"1\n00:00:00,000 --> 00:00:02,330\na\0b\n\n"}),
+    # Not nul.txt: on Windows that name is the null device.
+    Case("nul byte kept", ["zero.txt"], BANNER + opened("zero.txt") + SETTLED, 0,
+         files={"initsrt.txt": SETTINGS, "zero.txt": b"a\0b\n"},
+         want={"zero.txt.srt": b"1\n00:00:00,000 --> 00:00:02,330\na\0b\n\n"}),
+    Case("ctrl-z is an ordinary byte", ["talk.txt"], BANNER + CONVERTED, 0,
+         files={"initsrt.txt": SETTINGS, "talk.txt": b"a\x1ab\n\x1a\nc\n"},
+         want={"talk.txt.srt": b"1\n00:00:00,000 --> 00:00:02,330\na\x1ab\n\n"
+                               b"2\n00:00:02,880 --> 00:00:05,210\n\x1a\n\n"
+                               b"3\n00:00:05,760 --> 00:00:08,090\nc\n\n"}),
+    Case("cr lf line ends", ["talk.txt"], BANNER + CONVERTED, 0,
+         files={"initsrt.txt": b"length=2.33\r\ninterval=0.55\r\n",
+                "talk.txt": TALK.replace(b"\n", b"\r\n")},
+         want={"talk.txt.srt": TALK_SRT}),
+    Case("path with blanks and non-ASCII letters", [NON_ASCII],
+         BANNER.encode() + opened_arg(NON_ASCII) + SETTLED.encode(), 0,
+         files={"initsrt.txt": SETTINGS, NON_ASCII: TALK}, want={NON_ASCII + ".srt": TALK_SRT}),
+    Case("failed run removes its output from a non-ASCII path", [NON_ASCII],
+         BANNER.encode() + opened_arg(NON_ASCII) + FINITE.encode(), 1,
+         files={"initsrt.txt": b"length=nan\ninterval=1\n", NON_ASCII: TALK},
+         want={NON_ASCII + ".srt": None}),
+    Case("dot in a folder name and the file's own extension", [f"clips v1.2{SEP}talk.txt"],
+         BANNER + opened(f"clips v1.2{SEP}talk.txt") + SETTLED, 0,
+         files={"initsrt.txt": SETTINGS, "clips v1.2/talk.txt": TALK},
+         want={"clips v1.2/talk.txt.srt": TALK_SRT}),
+    Case("path longer than 260 characters", [LONG_PATH], BANNER + opened(LONG_PATH) + SETTLED, 0,
+         files={"initsrt.txt": SETTINGS, LONG_FILE: TALK}, want={LONG_FILE + ".srt": TALK_SRT},
+         windows=dict(WINDOWS_TOO_LONG, status=1, want={LONG_FILE + ".srt": None})),
     Case("other extension", ["movie.srt"], BANNER + "Files other than .txt.: movie.srt\n", 1,
          files={"movie.srt": b"x\n"}, want={"movie.srt.srt": None}, waits=True),
     Case("capital extension", ["NOTES.TXT"], BANNER + "Files other than .txt.: NOTES.TXT\n", 1,
          files={"NOTES.TXT": b"x\n"}),
-    Case("dot in the folder only", ["old.clips/README"],
-         BANNER + "Files other than .txt.: old.clips/README\n", 1, files={"old.clips/README": b"x\n"}),
+    Case("dot in the folder only", [f"old.clips{SEP}README"],
+         BANNER + f"Files other than .txt.: old.clips{SEP}README\n", 1,
+         files={"old.clips/README": b"x\n"}),
     Case("missing input", ["gone.txt"], BANNER, 1,
          stderr="Error opening input file: No such file or directory\n", want={"gone.txt.srt": None}, waits=True),
     Case("input is a directory", ["d.txt"], BANNER, 1,
          stderr="Error opening input file: Is a directory\n", files={"d.txt": Dir()},
-         want={"d.txt.srt": None}, waits=True),
+         want={"d.txt.srt": None}, waits=True, windows=WINDOWS_NO_INPUT),
     Case("output name is a directory", ["talk.txt"], BANNER + opened("talk.txt"), 1,
          stderr="Error creating output file: Is a directory\n",
-         files={"talk.txt": TALK, "talk.txt.srt": Dir()}, waits=True),
+         files={"talk.txt": TALK, "talk.txt.srt": Dir()}, waits=True, windows=WINDOWS_NO_OUTPUT),
     Case("folder not writable", ["talk.txt"], BANNER + opened("talk.txt"), 1,
          stderr="Error creating output file: Permission denied\n",
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, unprivileged=True,
-         want={"talk.txt.srt": None}),
+         want={"talk.txt.srt": None},
+         not_on={"windows": "needs a folder its user cannot write to: POSIX permissions bind no "
+                            "root process, and wine runs only for its prefix's owner"}),
     Case("output name too long", [LONG_NAME], BANNER + opened(LONG_NAME), 1,
-         stderr="Error creating output file: File name too long\n", files={LONG_NAME: b"x\n"}),
+         stderr="Error creating output file: File name too long\n", files={LONG_NAME: b"x\n"},
+         windows=WINDOWS_TOO_LONG),
     Case("disk full", ["talk.txt"], BANNER + opened("talk.txt") + confirm("2.330", "0.550"), 1,
          stderr="Error writing output file: No space left on device\n",
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": Symlink("/dev/full")},
-         want={"talk.txt.srt": None}, waits=True),
+         want={"talk.txt.srt": None}, waits=True, windows=WINDOWS_DEVICE_LINK),
     Case("input read error", ["mem.txt"], BANNER + opened("mem.txt") + confirm("2.330", "0.550"), 1,
          stderr="Error reading input file: Input/output error\n",
          files={"initsrt.txt": SETTINGS, "mem.txt": Symlink("/proc/self/mem")},
-         want={"mem.txt.srt": None}),
+         want={"mem.txt.srt": None},
+         # wine fails the read of /proc/self/mem with EINVAL.
+         windows=dict(stderr="Error reading input file: Invalid argument\n")),
     Case("nan typed", ["talk.txt"],
          BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ nan 秒\n" + ASK_INTERVAL + FINITE,
          1, stdin=b"nan\n1\n", files={"talk.txt": TALK}, want={"talk.txt.srt": None}, waits=True),
@@ -116,6 +166,12 @@ cases = [
          + "Error: cue 2 would start or end beyond any time code that can be written.\n", 1,
          stdin=b"0\n", files={"initsrt.txt": b"length=5e18\n", "talk.txt": b"a\nb\n"},
          want={"talk.txt.srt": None}),
+    Case("wildcard argument: the first match converted", ["*.txt"],
+         BANNER + opened("a.txt") + SETTLED, 0,
+         files={"initsrt.txt": SETTINGS, "a.txt": b"a\n", "b.txt": b"b\n"},
+         want={"a.txt.srt": b"1\n00:00:00,000 --> 00:00:02,330\na\n\n", "b.txt.srt": None},
+         not_on={"posix": "a POSIX shell expands wildcards before the tool starts",
+                 "wine": "wine's universal C runtime leaves wildcard arguments unexpanded"}),
 ]
 
 if __name__ == "__main__":

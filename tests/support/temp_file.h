@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 
+// A new empty file that goes away when closed, or null.
+std::FILE* open_temporary();
+
 class TempFile {
  public:
-  explicit TempFile(std::string_view bytes) : file_(std::tmpfile()) {
+  explicit TempFile(std::string_view bytes) : file_(open_temporary()) {
     if (file_ == nullptr) return;
     // A file short of any byte is no file at all, so that the test fails.
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
@@ -46,13 +49,28 @@ class TempFile {
 };
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <windows.h>
+// Not tmpfile(): under wine, test processes running at once are given the same
+// name. GetTempFileName creates its file, so the name is this process's alone.
+inline std::FILE* open_temporary() {
+  char dir[MAX_PATH + 1];
+  char path[MAX_PATH + 1];
+  if (GetTempPathA(sizeof dir, dir) == 0 || GetTempFileNameA(dir, "cue", 0, path) == 0) {
+    return nullptr;
+  }
+  const int fd = _open(path, _O_RDWR | _O_BINARY | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
+  return fd < 0 ? nullptr : _fdopen(fd, "w+b");
+}
 inline int TempFile::fd() const { return file_ == nullptr ? -1 : _fileno(file_); }
 inline int TempFile::dup_fd() const { return _dup(fd()); }
 #else
 #include <stdio.h>  // NOLINT(modernize-deprecated-headers): fileno is POSIX's, not <cstdio>'s
 #include <unistd.h>
+inline std::FILE* open_temporary() { return std::tmpfile(); }
 inline int TempFile::fd() const { return file_ == nullptr ? -1 : fileno(file_); }
 inline int TempFile::dup_fd() const { return dup(fd()); }
 #endif

@@ -1,0 +1,74 @@
+#include "platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#ifdef _WIN32
+#include <direct.h>
+#include <windows.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+const char kSelf[] = "platform_test.exe";
+#else
+const char kSelf[] = "platform_test";
+#endif
+
+TEST(Platform, ExecutableDirHoldsTheRunningProgram) {
+  std::string dir;
+  ASSERT_TRUE(platform::executable_dir(dir));
+  EXPECT_TRUE(dir.back() == '/' || dir.back() == '\\') << dir;
+  const int fd = platform::open_input((dir + kSelf).c_str());
+  EXPECT_GE(fd, 0) << dir;
+  EXPECT_TRUE(platform::close_file(fd));
+}
+
+TEST(Platform, ABadDescriptorIsAnErrorNotTheEndOfTheProcess) {
+  platform::init_runtime();
+  char c = 0;
+  errno = 0;
+  EXPECT_EQ(-1, platform::read_some(-1, &c, 1));
+  EXPECT_EQ(EBADF, errno);
+  EXPECT_FALSE(platform::close_file(-1));
+  EXPECT_EQ(EBADF, errno);
+}
+
+#ifdef _WIN32
+// msvcrt.dll refuses this locale; the universal C runtime takes it and then
+// puts UTF-8 texts on the console.
+TEST(Platform, RuntimeTakesTheUtf8Locale) {
+  EXPECT_NE(nullptr, std::setlocale(LC_CTYPE, ".utf8"));
+  EXPECT_EQ(4, static_cast<int>(MB_CUR_MAX));
+  std::setlocale(LC_CTYPE, "C");
+}
+
+// A full path of 259 characters opens; from 260 on (MAX_PATH with its
+// terminator) every path is refused as not found, as Windows refuses it.
+TEST(Platform, RefusesPathsOfMaxPathCharacters) {
+  char cwd[MAX_PATH];
+  ASSERT_NE(nullptr, _getcwd(cwd, sizeof cwd));
+  const std::size_t name_length = 259 - std::strlen(cwd) - 1;
+  if (name_length < 2 || name_length > 254) GTEST_SKIP() << "no room in " << cwd;
+  const std::string fits(name_length, 'f');
+  const std::string too_long(name_length + 1, 'g');
+
+  const int out = platform::create_output(fits.c_str());
+  EXPECT_GE(out, 0);
+  EXPECT_TRUE(platform::close_file(out));
+  EXPECT_TRUE(platform::remove_file(fits.c_str()));
+
+  errno = 0;
+  EXPECT_EQ(-1, platform::create_output(too_long.c_str()));
+  EXPECT_EQ(ENOENT, errno);
+  EXPECT_EQ(-1, platform::open_input(too_long.c_str()));
+}
+#endif
+
+}  // namespace
