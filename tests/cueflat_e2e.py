@@ -22,7 +22,7 @@ cases = srt_tool_cases(TITLE, ".txt") + [
     converted("empty.srt", b"", b""),
     converted("cr-lf.srt", TWO_CUES.replace(b"\n", b"\r\n"), b"Hello\r\nWorld\r\n\r\nBye\r\n\r\n"),
     converted("unclosed.srt", b"1\n0:01 --> 0:02\n1 < 2\nand more\n", b"1 < 2\nand more\n"),
-    converted("nul.srt", b"1\n0:01 --> 0:02\na\0b\n", b"a\0b\n"),
+    converted("zero.srt", b"1\n0:01 --> 0:02\na\0b\n", b"a\0b\n"),  # nul.srt: Windows' null device
     converted("long.srt", b"1\n0:01 --> 0:02\n" + b"x" * 100000 + b"<i>y</i>\n\n2\n0:03 --> 0:04\nz",
               b"x" * 100000 + b"y\n\nz"),
 ]

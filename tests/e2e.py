@@ -78,6 +78,22 @@ def arg_bytes(text):
     return text.encode(ARG_ENCODING)
 
 
+# How the frame's failure cases end on Windows where the error comes from the system.
+WINDOWS_INPUT_DIR = dict(stderr="Error opening input file: Permission denied\n")  # none opens
+WINDOWS_OUTPUT_DIR = dict(stderr="Error creating output file: Permission denied\n")
+# wine fails the read of /proc/self/mem with EINVAL.
+WINDOWS_READ_ERROR = dict(stderr="Error reading input file: Invalid argument\n")
+# wine deletes no link to a device (a Windows disk holds none), so it stays.
+WINDOWS_DEVICE_LINK = dict(want={})
+NEEDS_UNWRITABLE_FOLDER = {"windows": "needs a folder its user cannot write to: POSIX permissions "
+                                      "bind no root process, and wine runs only for its prefix's owner"}
+
+
+def windows_too_long(stdout):
+    """Windows refuses a path of 260 characters or more at once, as not found."""
+    return dict(stdout=stdout, stderr="Error opening input file: No such file or directory\n")
+
+
 def _make(path, content):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if isinstance(content, Symlink):
@@ -203,31 +219,33 @@ def srt_tool_cases(title, suffix):
              files={"a.sub": b"x\n"}, waits=False),
         Case("path without a dot", ["README"], top + SRT_EXTENSION.format("README"), 1,
              files={"README": b"x\n"}, want={"README" + suffix: None}, waits=False),
-        Case("dot in the folder only", ["old.clips/README"],
-             top + SRT_EXTENSION.format("old.clips/README"), 1, files={"old.clips/README": b"x\n"},
-             waits=False),
+        Case("dot in the folder only", [f"old.clips{SEP}README"],
+             top + SRT_EXTENSION.format(f"old.clips{SEP}README"), 1,
+             files={"old.clips/README": b"x\n"}, waits=False),
         Case("missing input", ["gone.srt"], top, 1,
              stderr="Error opening input file: No such file or directory\n",
              want={"gone.srt" + suffix: None}, waits=False),
         Case("input is a directory", ["d.srt"], top, 1,
              stderr="Error opening input file: Is a directory\n", files={"d.srt": Dir()},
-             want={"d.srt" + suffix: None}, waits=False),
+             want={"d.srt" + suffix: None}, waits=False, windows=WINDOWS_INPUT_DIR),
         Case("output name is a directory", ["a.srt"], opened("a.srt"), 1,
              stderr="Error creating output file: Is a directory\n",
-             files={"a.srt": b"x\n", "a.srt" + suffix: Dir()}, waits=False),
+             files={"a.srt": b"x\n", "a.srt" + suffix: Dir()}, waits=False,
+             windows=WINDOWS_OUTPUT_DIR),
         Case("folder not writable", ["a.srt"], opened("a.srt"), 1,
              stderr="Error creating output file: Permission denied\n", files={"a.srt": b"x\n"},
-             unprivileged=True, want={"a.srt" + suffix: None}),
+             unprivileged=True, want={"a.srt" + suffix: None}, not_on=NEEDS_UNWRITABLE_FOLDER),
         Case("output name too long", [long_name], opened(long_name), 1,
-             stderr="Error creating output file: File name too long\n", files={long_name: b"x\n"}),
+             stderr="Error creating output file: File name too long\n", files={long_name: b"x\n"},
+             windows=windows_too_long(top)),
         Case("disk full", ["a.srt"], opened("a.srt"), 1,
              stderr="Error writing output file: No space left on device\n",
              files={"a.srt": b"x\n", "a.srt" + suffix: Symlink("/dev/full")},
-             want={"a.srt" + suffix: None}, waits=False),
+             want={"a.srt" + suffix: None}, waits=False, windows=WINDOWS_DEVICE_LINK),
         Case("input read error", ["mem.srt"], opened("mem.srt"), 1,
              stderr="Error reading input file: Input/output error\n",
              files={"mem.srt": Symlink("/proc/self/mem")}, want={"mem.srt" + suffix: None},
-             waits=False),
+             waits=False, windows=WINDOWS_READ_ERROR),
         Case("only the first of two files", ["a.srt", "b.srt"], opened("a.srt") + EXIT_LINE, 0,
              files={"a.srt": b"a\n", "b.srt": b"b\n"}, want={"b.srt" + suffix: None}, waits=True),
         Case("existing output replaced", ["a.srt"], opened("a.srt") + EXIT_LINE, 0,

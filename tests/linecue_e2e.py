@@ -4,7 +4,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import EXIT_LINE, SEP, Case, Dir, Symlink, arg_bytes, banner, main  # noqa: E402
+from e2e import (EXIT_LINE, NEEDS_UNWRITABLE_FOLDER, SEP, WINDOWS_DEVICE_LINK,  # noqa: E402
+                 WINDOWS_INPUT_DIR, WINDOWS_OUTPUT_DIR, WINDOWS_READ_ERROR, Case, Dir, Symlink,
+                 arg_bytes, banner, main, windows_too_long)
 
 BANNER = banner("--- linecue version 0.03 ---")
 HINTS = ("Please drag and drop the txt file onto the EXE itself, not onto this screen.\n"
@@ -41,11 +43,6 @@ LONG_NAME = "a" * 251 + ".txt"  # its output name is longer than any file name m
 LONG_PATH = SEP.join(["d" * 90] * 3) + SEP + "talk.txt"
 LONG_FILE = LONG_PATH.replace(SEP, "/")
 NON_ASCII = "Vortrag über Filme.txt"  # blanks, and a letter of the system's code page
-# Windows opens no directory, and no path of 260 characters or more.
-WINDOWS_NO_INPUT = dict(stderr="Error opening input file: Permission denied\n")
-WINDOWS_NO_OUTPUT = dict(stderr="Error creating output file: Permission denied\n")
-WINDOWS_TOO_LONG = dict(stdout=BANNER,
-                        stderr="Error opening input file: No such file or directory\n")
 
 cases = [
     Case("no argument", [], BANNER + HINTS, 1),
@@ -119,7 +116,7 @@ cases = [
          want={"clips v1.2/talk.txt.srt": TALK_SRT}),
     Case("path longer than 260 characters", [LONG_PATH], BANNER + opened(LONG_PATH) + SETTLED, 0,
          files={"initsrt.txt": SETTINGS, LONG_FILE: TALK}, want={LONG_FILE + ".srt": TALK_SRT},
-         windows=dict(WINDOWS_TOO_LONG, status=1, want={LONG_FILE + ".srt": None})),
+         windows=dict(windows_too_long(BANNER), status=1, want={LONG_FILE + ".srt": None})),
     Case("other extension", ["movie.srt"], BANNER + "Files other than .txt.: movie.srt\n", 1,
          files={"movie.srt": b"x\n"}, want={"movie.srt.srt": None}, waits=True),
     Case("capital extension", ["NOTES.TXT"], BANNER + "Files other than .txt.: NOTES.TXT\n", 1,
@@ -131,19 +128,18 @@ cases = [
          stderr="Error opening input file: No such file or directory\n", want={"gone.txt.srt": None}, waits=True),
     Case("input is a directory", ["d.txt"], BANNER, 1,
          stderr="Error opening input file: Is a directory\n", files={"d.txt": Dir()},
-         want={"d.txt.srt": None}, waits=True, windows=WINDOWS_NO_INPUT),
+         want={"d.txt.srt": None}, waits=True, windows=WINDOWS_INPUT_DIR),
     Case("output name is a directory", ["talk.txt"], BANNER + opened("talk.txt"), 1,
          stderr="Error creating output file: Is a directory\n",
-         files={"talk.txt": TALK, "talk.txt.srt": Dir()}, waits=True, windows=WINDOWS_NO_OUTPUT),
+         files={"talk.txt": TALK, "talk.txt.srt": Dir()}, waits=True, windows=WINDOWS_OUTPUT_DIR),
     Case("folder not writable", ["talk.txt"], BANNER + opened("talk.txt"), 1,
          stderr="Error creating output file: Permission denied\n",
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, unprivileged=True,
          want={"talk.txt.srt": None},
-         not_on={"windows": "needs a folder its user cannot write to: POSIX permissions bind no "
-                            "root process, and wine runs only for its prefix's owner"}),
+         not_on=NEEDS_UNWRITABLE_FOLDER),
     Case("output name too long", [LONG_NAME], BANNER + opened(LONG_NAME), 1,
          stderr="Error creating output file: File name too long\n", files={LONG_NAME: b"x\n"},
-         windows=WINDOWS_TOO_LONG),
+         windows=windows_too_long(BANNER)),
     Case("disk full", ["talk.txt"], BANNER + opened("talk.txt") + confirm("2.330", "0.550"), 1,
          stderr="Error writing output file: No space left on device\n",
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": Symlink("/dev/full")},
@@ -152,8 +148,7 @@ cases = [
          stderr="Error reading input file: Input/output error\n",
          files={"initsrt.txt": SETTINGS, "mem.txt": Symlink("/proc/self/mem")},
          want={"mem.txt.srt": None},
-         # wine fails the read of /proc/self/mem with EINVAL.
-         windows=dict(stderr="Error reading input file: Invalid argument\n")),
+         windows=WINDOWS_READ_ERROR),
     Case("nan typed", ["talk.txt"],
          BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ nan 秒\n" + ASK_INTERVAL + FINITE,
          1, stdin=b"nan\n1\n", files={"talk.txt": TALK}, want={"talk.txt.srt": None}, waits=True),

@@ -8,11 +8,16 @@
 #include "platform.h"
 #include "temp_file.h"
 
-// The bytes that reach a file for text written with '\n' line ends.
-inline std::string on_disk(const std::string& text) {
-  if (!platform::kCrlfLineEnds) return text;
+// The bytes a body leaves in its file on this system, given those it leaves on
+// POSIX. On Windows a CR LF read arrives as '\n' and is written as CR LF again,
+// so only a '\n' without a CR before it gains one.
+inline std::string on_disk(const std::string& posix) {
+  if (!platform::kCrlfLineEnds) return posix;
   std::string out;
-  for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const char c : posix) {
+    if (c == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
+    out += c;
+  }
   return out;
 }
 
