@@ -1,5 +1,6 @@
 # Shortcuts over the CMake presets.
-.PHONY: demo test test-asan test-windows fuzz lint release dev asan windows fuzz-build bench
+.PHONY: demo test test-asan test-windows package package-windows fuzz lint release dev asan windows \
+	fuzz-build bench
 
 # Seconds each fuzz target runs; CI uses a shorter run.
 FUZZ_SECONDS ?= 600
@@ -16,6 +17,13 @@ test-asan: asan
 # The Windows build, cross-compiled with MinGW-w64, its tests run under wine.
 test-windows: windows
 	ctest --preset windows
+
+# The .tar.gz and .deb for Linux, the .zip for Windows, in build/*/packages/.
+package: release
+	cpack --preset release
+
+package-windows: windows
+	cpack --preset windows
 
 fuzz: fuzz-build
 	sh fuzz/run.sh build/fuzz $(FUZZ_SECONDS)

@@ -30,6 +30,32 @@ TEST(Platform, ExecutableDirHoldsTheRunningProgram) {
   EXPECT_TRUE(platform::close_file(fd));
 }
 
+// Files are opened in binary mode: no CR LF translation, and a Ctrl-Z byte does
+// not end the input on Windows. LineReader and OutputFile do the line ends.
+TEST(Platform, FilesHoldEveryByteAsWritten) {
+  const std::string bytes(
+      "a\r\nb\x1a"
+      "c\n\x1a\0z",
+      10);
+  const char name[] = "platform_test_bytes.txt";
+  const int out = platform::create_output(name);
+  ASSERT_GE(out, 0);
+  EXPECT_TRUE(platform::write_all(out, bytes.data(), bytes.size()));
+  EXPECT_TRUE(platform::close_file(out));
+
+  const int in = platform::open_input(name);
+  ASSERT_GE(in, 0);
+  std::string back;
+  char buf[64];
+  long long n = 0;
+  while ((n = platform::read_some(in, buf, sizeof buf)) > 0)
+    back.append(buf, static_cast<std::size_t>(n));
+  EXPECT_EQ(0, n);
+  EXPECT_TRUE(platform::close_file(in));
+  EXPECT_TRUE(platform::remove_file(name));
+  EXPECT_EQ(bytes, back);
+}
+
 TEST(Platform, ABadDescriptorIsAnErrorNotTheEndOfTheProcess) {
   platform::init_runtime();
   char c = 0;
