@@ -1,13 +1,16 @@
 """Makes the packages with CPack and checks what they hold: the three tools
 with the sample initsrt.txt beside them, plus the man pages on Linux or the
 read-me on Windows. Then the unpacked linecue converts a text and must find
-the sample settings beside itself.
+the sample settings beside itself. The .exe files must be console programs that
+need no DLL beyond the system's and the universal C runtime's, and carry no
+resources, so no manifest that would choose a code page.
 
 Usage: package_e2e.py CPACK CPACK_CONFIG SYSTEM [EMULATOR...]"""
 
 import glob
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tarfile
@@ -23,6 +26,35 @@ TOOLS = [f"{tool}{EXE}" for tool in ("linecue", "cueflat", "cuenodeco")]
 SETTINGS = b"length=2.33\ninterval=0.55\n"
 TALK_SRT = (b"1\n00:00:00,000 --> 00:00:02,330\nHello\n\n"
             b"2\n00:00:02,880 --> 00:00:05,210\nWorld\n\n")
+
+
+def pe_facts(path):
+    """The subsystem, the imported DLLs (lower case) and the size of the resource
+    directory of a 64-bit PE executable."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
+    optional = pe + 24
+    subsystem = struct.unpack_from("<H", data, optional + 68)[0]
+    (import_rva, _), (_, resource_size) = (struct.unpack_from("<II", data, optional + 112 + 8 * i)
+                                           for i in (1, 2))
+    table = [struct.unpack_from("<8xII4xI", data, optional + optional_size + 40 * i)
+             for i in range(sections)]  # size in memory, address, place in the file
+
+    def offset(rva):
+        for size, address, raw in table:
+            if address <= rva < address + size:
+                return raw + rva - address
+        raise ValueError(f"rva {rva:#x} in no section")
+
+    dlls = []
+    entry = offset(import_rva)
+    while struct.unpack_from("<5I", data, entry) != (0,) * 5:
+        name = offset(struct.unpack_from("<I", data, entry + 12)[0])
+        dlls.append(data[name:data.index(b"\0", name)].decode().lower())
+        entry += 20
+    return subsystem, dlls, resource_size
 
 
 def crlf(data):
@@ -78,6 +110,12 @@ class Packages(unittest.TestCase):
         folder = self.unpacked(self.made("*.zip"))
         self.assertTrue(os.path.isfile(os.path.join(folder, "README.txt")))
         self.check_tools_with_settings(folder)
+        for tool in TOOLS:
+            subsystem, dlls, resource_size = pe_facts(os.path.join(folder, tool))
+            self.assertEqual(3, subsystem, f"{tool}: the console subsystem")
+            self.assertEqual([], [dll for dll in dlls if dll != "kernel32.dll"
+                                  and not dll.startswith("api-ms-win-crt-")], tool)
+            self.assertEqual(0, resource_size, f"{tool}: no resources, no manifest")
 
     @unittest.skipIf(WINDOWS, "the .tar.gz is a Linux package")
     def test_tar_gz(self):
