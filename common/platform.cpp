@@ -143,10 +143,8 @@ const char* find_last(const char* begin, const char* end, char c) {
 bool remove_file(const char* path) {
 #ifdef _WIN32
   // The runtime's remove() reads the path as UTF-8 once the ".utf8" locale is
-  // set; the path came in the system's code page.
-  if (DeleteFileA(path)) return true;
-  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
-  return false;
+  // set, as linecue sets it before its cues; the path came in the system's code page.
+  return DeleteFileA(path) != 0;
 #else
   return unlink(path) == 0;
 #endif

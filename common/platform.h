@@ -32,7 +32,10 @@ int create_output(const char* path);                       // replaces an existi
 long long read_some(int fd, char* buf, std::size_t size);  // 0 at end of file
 bool write_all(int fd, const char* buf, std::size_t size);
 bool close_file(int fd);
-bool remove_file(const char* path);  // a path in the system's code page, whatever the locale
+
+// Removes the file of a path in the system's code page, whatever the runtime's
+// locale; false when it could not.
+bool remove_file(const char* path);
 
 // The last c in [begin, end), or null; the C library's memrchr where it has one.
 const char* find_last(const char* begin, const char* end, char c);
