@@ -29,11 +29,11 @@ for size in "${sizes[@]}"; do
 done
 
 timing_settings "$scratch/run"
-make_text 50 "$scratch/run/text50.txt"
+make_input gen_text.py 50 "$scratch/run/text50.txt"
 cd "$scratch/run"
 "./linecue-${sizes[0]}" text50.txt </dev/null >/dev/null
 cp text50.txt.srt same-size.out
-mapfile -t times < <(median_seconds "${commands[@]}" "cat same-size.out > copy.out")
+mapfile -t times < <(time_runs "${commands[@]}" "cat same-size.out > copy.out" | cut -d" " -f1)
 cat_time=${times[${#sizes[@]}]}
 mb=$(size_mb text50.txt.srt)
 printf '\nlinecue by I/O block size: %s MB of output, median of %d runs\n' "$mb" "$RUNS"

@@ -14,11 +14,18 @@ WORDS = (
 ).split()
 
 
-def lines(seed):
-    """Endless lines from a 32-bit linear congruential generator (fixed, unlike random's)."""
+def numbers(seed):
+    """Endless 32-bit numbers from a linear congruential generator (fixed, unlike random's);
+    their low bits repeat quickly, so only the high ones are used."""
     state = seed
     while True:
         state = (state * 1664525 + 1013904223) & 0xFFFFFFFF
+        yield state
+
+
+def lines(seed):
+    """Endless lines."""
+    for state in numbers(seed):
         kind = state >> 29  # 0..7
         if kind == 0:
             yield ""
@@ -29,20 +36,24 @@ def lines(seed):
         yield " ".join(WORDS[(start + i * 7) % len(WORDS)] for i in range(count))
 
 
-def main():
+def write_file(pieces):
+    """Writes pieces (bytes) to the path of the command line until it holds SIZE megabytes."""
     size, path = int(sys.argv[1]) * 1_000_000, sys.argv[2]
     written = 0
     chunk = []
     with open(path, "wb") as out:
-        for line in lines(seed=2024):
-            data = (line + "\n").encode()
-            chunk.append(data)
-            written += len(data)
+        for piece in pieces:
+            chunk.append(piece)
+            written += len(piece)
             if len(chunk) == 4096 or written >= size:
                 out.write(b"".join(chunk))
                 chunk.clear()
             if written >= size:
                 break
+
+
+def main():
+    write_file((line + "\n").encode() for line in lines(seed=2024))
 
 
 if __name__ == "__main__":

@@ -22,10 +22,12 @@ need_timers() {
   need /usr/bin/time time || { echo "/usr/bin/time is needed (Debian package time)" >&2; exit 1; }
 }
 
-# make_text MEGABYTES PATH: the generated text, made again only when the generator changed.
-make_text() {
-  if [ ! -f "$2" ] || [ bench/gen_text.py -nt "$2" ]; then
-    python3 bench/gen_text.py "$1" "$2"
+# make_input GENERATOR MEGABYTES PATH: a file from bench/GENERATOR, made again only
+# when the generators changed.
+make_input() {
+  if [ ! -f "$3" ] || [ "bench/$1" -nt "$3" ] || [ bench/gen_text.py -nt "$3" ]; then
+    echo "Generating $3" >&2
+    python3 "bench/$1" "$2" "$3"
   fi
 }
 
@@ -39,13 +41,14 @@ tool_folder() {
 # timing_settings DIR: the settings file that linecue reads beside its executable.
 timing_settings() { printf 'length=2.33\ninterval=0.55\n' >"$1/initsrt.txt"; }
 
-# median_seconds COMMAND...: runs the commands (shell lines, in the current folder)
-# one after the other and prints each one's median wall time in seconds, one a line.
-median_seconds() {
+# time_runs COMMAND...: runs the commands (shell lines, in the current folder) one
+# after the other and prints each one's median, fastest and slowest wall time in
+# seconds, one command a line.
+time_runs() {
   if has hyperfine; then
     hyperfine --style basic --warmup "$WARMUP" --runs "$RUNS" --export-json timings.json "$@" >&2
     python3 -c 'import json, sys
-for r in json.load(open(sys.argv[1]))["results"]: print(r["median"])' timings.json
+for r in json.load(open(sys.argv[1]))["results"]: print(r["median"], r["min"], r["max"])' timings.json
     return
   fi
   local cmd _
@@ -58,7 +61,8 @@ for r in json.load(open(sys.argv[1]))["results"]: print(r["median"])' timings.js
       t1=$(date +%s%N)
       echo $((t1 - t0))
     done | sort -n | awk '{t[NR] = $1} END {
-      print (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2) / 1e9
+      m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+      print m / 1e9, t[1] / 1e9, t[NR] / 1e9
     }'
   done
 }
