@@ -20,19 +20,17 @@ void OutputFile::write_crlf(std::string_view bytes) {
   append(bytes.data(), bytes.size());
 }
 
+// A block of a quarter of the buffer or more goes to the file as it is, after
+// what is buffered: one more write call costs less than copying it.
 void OutputFile::append(const char* data, std::size_t size) {
-  if (size <= buf_.size() - used_) {
-    std::memcpy(buf_.data() + used_, data, size);
-    used_ += size;
+  if (size >= buf_.size() / 4) {
+    flush();
+    if (error_ == 0 && !platform::write_all(fd_, data, size)) error_ = errno;
     return;
   }
-  flush();
-  if (size < buf_.size()) {
-    std::memcpy(buf_.data(), data, size);
-    used_ = size;
-  } else if (error_ == 0 && !platform::write_all(fd_, data, size)) {
-    error_ = errno;
-  }
+  if (size > buf_.size() - used_) flush();
+  std::memcpy(buf_.data() + used_, data, size);
+  used_ += size;
 }
 
 void OutputFile::flush() {

@@ -23,7 +23,7 @@ class OutputFile {
     if (bytes.empty()) return;
     if (platform::kCrlfLineEnds) {
       write_crlf(bytes);
-    } else if (bytes.size() <= buf_.size() - used_) {
+    } else if (bytes.size() <= buf_.size() - used_ && bytes.size() < buf_.size() / 4) {
       std::memcpy(buf_.data() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
     } else {
