@@ -31,7 +31,7 @@ std::string_view find_timing_line(const char* begin, const char* from, const cha
         static_cast<const char*>(std::memchr(gt, '\n', static_cast<std::size_t>(end - gt)));
     const char* stop = nl == nullptr ? end : nl + 1;
     const std::string_view line(start, static_cast<std::size_t>(stop - start));
-    if (is_timing_line(line)) return line;
+    if (is_timing_line(line, static_cast<std::size_t>(dash - start))) return line;
     from = stop;
   }
   return {};

@@ -31,3 +31,25 @@ bool is_timing_line(std::string_view line) {
   while (p != end && kBlank[*p]) ++p;
   return p != end;
 }
+
+bool is_timing_line(std::string_view line, std::size_t arrow) {
+  const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+  const auto* const end = p + line.size();
+  const auto* const at = p + arrow;
+  while (kBlank[*p]) ++p;  // stops at the arrow at the latest
+  const auto* word_end = at;
+  while (word_end != p && kBlank[word_end[-1]]) --word_end;
+  const std::ptrdiff_t word = word_end - p;
+  // A shorter word right before the arrow runs on into it, and a later arrow
+  // may still follow: only the whole scan can tell.
+  if (word_end == at && word != kWordMax) return is_timing_line(line);
+  // A blank inside the word, or a longer word, means the scan wants "-->"
+  // before the first one. Gathered without a branch per byte, which the
+  // processor would mispredict at the word's end.
+  bool blank = word > kWordMax;
+  for (const auto* c = p; c != word_end; ++c) blank |= kBlank[*c];
+  if (blank) return false;
+  p = at + 3;
+  while (p != end && kBlank[*p]) ++p;
+  return p != end;
+}

@@ -10,6 +10,18 @@
 
 namespace {
 
+// Both forms of the test agree with the C runtime's scan; the second is given
+// the line's first arrow, as cueflat finds it.
+testing::AssertionResult agrees_with_sscanf(const std::string& line) {
+  const bool want = sscanf_reads_timing_line(line);
+  if (is_timing_line(line) != want) return testing::AssertionFailure() << "[" << line << "]";
+  const std::size_t arrow = line.find("-->");
+  if (arrow != std::string::npos && is_timing_line(line, arrow) != want) {
+    return testing::AssertionFailure() << "[" << line << "] given its arrow at " << arrow;
+  }
+  return testing::AssertionSuccess();
+}
+
 TEST(IsTimingLine, NamedCases) {
   const struct {
     const char* line;
@@ -30,10 +42,13 @@ TEST(IsTimingLine, NamedCases) {
       {"aaaaaaaaaaaaaaaaaaa --> bbbbbbbbbbbbbbbbbbbbbbbbbbbbb", true},
       {"1 --->2", false},
       {"1 -- > 2", false},
+      {"a-->b --> c", true},  // the first arrow is inside the first word
+      {" --> --> x", true},   // the first word is an arrow
+      {"x y --> z", false},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(r.want, is_timing_line(r.line)) << "line: " << r.line;
-    EXPECT_EQ(sscanf_reads_timing_line(r.line), is_timing_line(r.line)) << "line: " << r.line;
+    EXPECT_TRUE(agrees_with_sscanf(r.line));
   }
 }
 
@@ -65,8 +80,7 @@ TEST(IsTimingLine, AgreesWithSscanfOnBuiltLines) {
                                            .append(b1)
                                            .append(second)
                                            .append(tail);
-              ASSERT_EQ(sscanf_reads_timing_line(line), is_timing_line(line))
-                  << "line: [" << line << "]";
+              ASSERT_TRUE(agrees_with_sscanf(line));
             }
           }
         }
@@ -83,7 +97,7 @@ TEST(IsTimingLine, AgreesWithSscanfOnRandomLines) {
   for (int i = 0; i < 200000; ++i) {
     std::string line(static_cast<std::size_t>(length(gen)), ' ');
     std::generate(line.begin(), line.end(), [&] { return alphabet[pick(gen)]; });
-    ASSERT_EQ(sscanf_reads_timing_line(line), is_timing_line(line)) << "line: [" << line << "]";
+    ASSERT_TRUE(agrees_with_sscanf(line));
   }
 }
 
