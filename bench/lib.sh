@@ -2,7 +2,7 @@
 # Shared steps of the benchmark scripts; sourced from the repository root.
 
 RUNS=${RUNS:-30}
-WARMUP=3
+ROUNDS=${ROUNDS:-5}
 
 # Installs a Debian package when its program is missing and this is a root shell
 # with apt-get; false when the program is still missing.
@@ -41,29 +41,47 @@ tool_folder() {
 # timing_settings DIR: the settings file that linecue reads beside its executable.
 timing_settings() { printf 'length=2.33\ninterval=0.55\n' >"$1/initsrt.txt"; }
 
-# time_runs COMMAND...: runs the commands (shell lines, in the current folder) one
-# after the other and prints each one's median, fastest and slowest wall time in
-# seconds, one command a line.
+# time_runs COMMAND...: runs the commands (shell lines, in the current folder) and
+# prints each one's median, fastest and slowest wall time in seconds, one command a
+# line. The runs come in ROUNDS rounds of all the commands, so that a change in the
+# load of a shared machine falls on all of them alike.
 time_runs() {
-  if has hyperfine; then
-    hyperfine --style basic --warmup "$WARMUP" --runs "$RUNS" --export-json timings.json "$@" >&2
-    python3 -c 'import json, sys
-for r in json.load(open(sys.argv[1]))["results"]: print(r["median"], r["min"], r["max"])' timings.json
-    return
-  fi
-  local cmd _
+  local round per=$(((RUNS + ROUNDS - 1) / ROUNDS))
+  : >times.txt
+  for round in $(seq "$ROUNDS"); do
+    echo "Timing round $round of $ROUNDS" >&2
+    if has hyperfine; then
+      hyperfine --style none --warmup 1 --runs "$per" --export-json timings.json "$@"
+      python3 -c 'import json, sys
+for i, r in enumerate(json.load(open(sys.argv[1]))["results"]):
+    for t in r["times"]: print(i, t)' timings.json >>times.txt
+    else
+      loop_times "$per" "$@" >>times.txt
+    fi
+  done
+  python3 -c 'import statistics, sys
+times = {}
+for line in open(sys.argv[1]):
+    i, t = line.split()
+    times.setdefault(int(i), []).append(float(t))
+for i in sorted(times): print(statistics.median(times[i]), min(times[i]), max(times[i]))' times.txt
+  rm -f times.txt timings.json
+}
+
+# loop_times RUNS COMMAND...: without hyperfine, each command's wall times after one
+# warm-up run, as lines of its index and the seconds.
+loop_times() {
+  local runs=$1 i=0 cmd _ t0 t1
+  shift
   for cmd in "$@"; do
-    for _ in $(seq "$WARMUP"); do sh -c "$cmd"; done
-    for _ in $(seq "$RUNS"); do
-      local t0 t1
+    sh -c "$cmd"
+    for _ in $(seq "$runs"); do
       t0=$(date +%s%N)
       sh -c "$cmd"
       t1=$(date +%s%N)
-      echo $((t1 - t0))
-    done | sort -n | awk '{t[NR] = $1} END {
-      m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-      print m / 1e9, t[1] / 1e9, t[NR] / 1e9
-    }'
+      echo "$i $((t1 - t0))e-9"
+    done
+    i=$((i + 1))
   done
 }
 
