@@ -19,32 +19,39 @@ const char kSrtExtensionMessage[] = "Files other than .srt and .txt.: %s\n";
 }  // namespace
 
 const ToolProfile linecue_profile = {
-    "--- linecue version 0.03 ---",
-    "Please drag and drop the txt file onto the EXE itself, not onto this screen.",
-    "txtファイルをこの画面ではなく、EXE本体にドラッグ＆ドロップしてください。",
-    {".txt", nullptr},
-    true,
-    "Files other than .txt.: %s\n",
-    ".srt",
-    true,
-    "Done",
+    .title = "--- linecue version 0.03 ---",
+    .drop_hint_en = "Please drag and drop the txt file onto the EXE itself, not onto this screen.",
+    .drop_hint_ja = "txtファイルをこの画面ではなく、EXE本体にドラッグ＆ドロップしてください。",
+    .extensions = {".txt", nullptr},
+    .accepts_no_dot = true,
+    .extension_message = "Files other than .txt.: %s\n",
+    .output_suffix = ".srt",
+    .waits_on_failure = true,
+    .done_line = "Done",
 };
 
 const ToolProfile cueflat_profile = {
-    "--- cueflat version 0.02 ---", kSrtHintEn, kSrtHintJa, {".txt", ".srt"}, false,
-    kSrtExtensionMessage,           ".txt",     false,      nullptr,
+    .title = "--- cueflat version 0.02 ---",
+    .drop_hint_en = kSrtHintEn,
+    .drop_hint_ja = kSrtHintJa,
+    .extensions = {".txt", ".srt"},
+    .accepts_no_dot = false,
+    .extension_message = kSrtExtensionMessage,
+    .output_suffix = ".txt",
+    .waits_on_failure = false,
+    .done_line = nullptr,
 };
 
 const ToolProfile cuenodeco_profile = {
-    "--- cuenodeco version 0.01 ---",
-    kSrtHintEn,
-    kSrtHintJa,
-    {".txt", ".srt"},
-    false,
-    kSrtExtensionMessage,
-    "_nodeco.srt",
-    false,
-    nullptr,
+    .title = "--- cuenodeco version 0.01 ---",
+    .drop_hint_en = kSrtHintEn,
+    .drop_hint_ja = kSrtHintJa,
+    .extensions = {".txt", ".srt"},
+    .accepts_no_dot = false,
+    .extension_message = kSrtExtensionMessage,
+    .output_suffix = "_nodeco.srt",
+    .waits_on_failure = false,
+    .done_line = nullptr,
 };
 
 // Console output and the key read have no failure to act on: the wait goes on
@@ -122,7 +129,8 @@ int run_tool(const ToolProfile& profile, int argc, char** argv, ToolBody body) {
     std::printf(profile.extension_message, input_filename);
     return fail(profile);
   }
-  const int in = platform::open_input(input_filename);
+  const platform::Path input_path = platform::argument_path(input_filename);
+  const int in = platform::open_input(input_path);
   if (in < 0) {
     report("Error opening input file", errno);
     return fail(profile);
@@ -130,7 +138,8 @@ int run_tool(const ToolProfile& profile, int argc, char** argv, ToolBody body) {
   std::printf("input_file: %s\n", input_filename);
   const std::string output_filename = std::string(input_filename) + profile.output_suffix;
   std::printf("output_file: %s\n", output_filename.c_str());
-  const int out = platform::create_output(output_filename.c_str());
+  const platform::Path output_path = input_path + platform::ascii_path(profile.output_suffix);
+  const int out = platform::create_output(output_path);
   if (out < 0) {
     report("Error creating output file", errno);
     platform::close_file(in);
@@ -138,7 +147,7 @@ int run_tool(const ToolProfile& profile, int argc, char** argv, ToolBody body) {
   }
   if (!convert(in, out, body)) {
     // The failure is already reported; an output that cannot be removed stays.
-    (void)platform::remove_file(output_filename.c_str());
+    (void)platform::remove_file(output_path);
     return fail(profile);
   }
   if (profile.done_line != nullptr) std::printf("%s\n", profile.done_line);

@@ -45,7 +45,7 @@ TEST(OutputFile, WritesEveryByteInOrder) {
 
 #ifndef _WIN32
 TEST(OutputFile, ReportsAFullDisk) {
-  OutputFile out(platform::create_output("/dev/full"));
+  OutputFile out(platform::create_output(platform::ascii_path("/dev/full")));
   out.write("text\n");
   EXPECT_TRUE(out.ok());  // still buffered
   EXPECT_FALSE(out.close());

@@ -1,9 +1,11 @@
-// The one place where Windows and POSIX differ: the runtime's set-up, raw file
-// descriptors, the executable's folder, and whether text files use CR LF line ends.
+// The one interface behind which Windows and POSIX differ: the runtime's set-up,
+// raw file descriptors, paths, the executable's folder, and whether text files use
+// CR LF line ends. platform_posix.cpp and platform_windows.cpp implement it.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -11,9 +13,21 @@ namespace platform {
 // Files are opened in binary mode and LineReader/OutputFile translate CR LF
 // themselves, so that a Ctrl-Z byte is ordinary data and nothing after it is lost.
 inline constexpr bool kCrlfLineEnds = true;
+// Windows names files in UTF-16: only the wide interfaces reach every name.
+using PathChar = wchar_t;
 #else
 inline constexpr bool kCrlfLineEnds = false;
+// POSIX names files in bytes.
+using PathChar = char;
 #endif
+
+using Path = std::basic_string<PathChar>;
+
+// A name the tools make up themselves (a suffix, "initsrt.txt"): ASCII only.
+inline Path ascii_path(std::string_view ascii) {
+  Path path(ascii.begin(), ascii.end());
+  return path;
+}
 
 // Block size for file reads and writes, from bench/block_sizes.sh (linecue on
 // 50 MB of text): 512 KiB to 2 MiB ran equally fast, 256 KiB 5% and 4 MiB 10%
@@ -27,21 +41,23 @@ inline constexpr std::size_t kIoBlockSize = std::size_t{1} << 20;
 // the process.
 void init_runtime();
 
+// The path of a command-line argument as the runtime passed it.
+Path argument_path(const char* arg);
+
 // Each returns -1 (or false) with errno set on failure.
-int open_input(const char* path);                          // a directory is refused with EISDIR
-int create_output(const char* path);                       // replaces an existing file
+int open_input(const Path& path);                          // a directory is refused with EISDIR
+int create_output(const Path& path);                       // replaces an existing file
 long long read_some(int fd, char* buf, std::size_t size);  // 0 at end of file
 bool write_all(int fd, const char* buf, std::size_t size);
 bool close_file(int fd);
 
-// Removes the file of a path in the system's code page, whatever the runtime's
-// locale; false when it could not.
-bool remove_file(const char* path);
+// False when the file could not be removed.
+bool remove_file(const Path& path);
 
-// The last c in [begin, end), or null; the C library's memrchr where it has one.
+// The last c in [begin, end), or null.
 const char* find_last(const char* begin, const char* end, char c);
 
 // The folder of the running executable with its trailing separator.
-bool executable_dir(std::string& dir);
+bool executable_dir(Path& dir);
 
 }  // namespace platform

@@ -22,11 +22,11 @@ const char kSelf[] = "platform_test";
 #endif
 
 TEST(Platform, ExecutableDirHoldsTheRunningProgram) {
-  std::string dir;
+  platform::Path dir;
   ASSERT_TRUE(platform::executable_dir(dir));
-  EXPECT_TRUE(dir.back() == '/' || dir.back() == '\\') << dir;
-  const int fd = platform::open_input((dir + kSelf).c_str());
-  EXPECT_GE(fd, 0) << dir;
+  EXPECT_TRUE(dir.back() == '/' || dir.back() == '\\');
+  const int fd = platform::open_input(dir + platform::ascii_path(kSelf));
+  EXPECT_GE(fd, 0);
   EXPECT_TRUE(platform::close_file(fd));
 }
 
@@ -37,7 +37,7 @@ TEST(Platform, FilesHoldEveryByteAsWritten) {
       "a\r\nb\x1a"
       "c\n\x1a\0z",
       10);
-  const char name[] = "platform_test_bytes.txt";
+  const platform::Path name = platform::ascii_path("platform_test_bytes.txt");
   const int out = platform::create_output(name);
   ASSERT_GE(out, 0);
   EXPECT_TRUE(platform::write_all(out, bytes.data(), bytes.size()));
@@ -85,15 +85,15 @@ TEST(Platform, RefusesPathsOfMaxPathCharacters) {
   const std::string fits(name_length, 'f');
   const std::string too_long(name_length + 1, 'g');
 
-  const int out = platform::create_output(fits.c_str());
+  const int out = platform::create_output(platform::ascii_path(fits));
   EXPECT_GE(out, 0);
   EXPECT_TRUE(platform::close_file(out));
-  EXPECT_TRUE(platform::remove_file(fits.c_str()));
+  EXPECT_TRUE(platform::remove_file(platform::ascii_path(fits)));
 
   errno = 0;
-  EXPECT_EQ(-1, platform::create_output(too_long.c_str()));
+  EXPECT_EQ(-1, platform::create_output(platform::ascii_path(too_long)));
   EXPECT_EQ(ENOENT, errno);
-  EXPECT_EQ(-1, platform::open_input(too_long.c_str()));
+  EXPECT_EQ(-1, platform::open_input(platform::ascii_path(too_long)));
 }
 #endif
 

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   double len_sec = 0.0;
   double iv = 0.0;
-  FUZZ_CHECK(read_settings_file(path.c_str(), len_sec, iv));
+  FUZZ_CHECK(read_settings_file(path, len_sec, iv));
   double want_len_sec = 0.0;
   double want_iv = 0.0;
   read_settings_slowly(bytes, want_len_sec, want_iv);

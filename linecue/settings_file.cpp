@@ -41,7 +41,7 @@ void apply_settings_line(std::string_view line, double& len_sec, double& iv) {
   }
 }
 
-bool read_settings_file(const char* path, double& len_sec, double& iv) {
+bool read_settings_file(const platform::Path& path, double& len_sec, double& iv) {
   const int fd = platform::open_input(path);
   if (fd < 0) return false;
   LineReader reader(fd, 4096);
@@ -54,9 +54,9 @@ bool read_settings_file(const char* path, double& len_sec, double& iv) {
 void load_settings(double& len_sec, double& iv) {
   len_sec = 0.0;
   iv = 0.0;
-  std::string path;
-  if (!platform::executable_dir(path) ||
-      !read_settings_file((path + initname).c_str(), len_sec, iv)) {
+  platform::Path dir;
+  if (!platform::executable_dir(dir) ||
+      !read_settings_file(dir + platform::ascii_path(initname), len_sec, iv)) {
     std::printf("Initial Setup Error: App name is different! Convert with default name.\n");
   }
 }

@@ -4,11 +4,13 @@
 
 #include <string_view>
 
+#include "platform.h"
+
 // Applies one line as read, line end included; other keys are ignored.
 void apply_settings_line(std::string_view line, double& len_sec, double& iv);
 
 // Applies every line of the file; false when it cannot be opened.
-bool read_settings_file(const char* path, double& len_sec, double& iv);
+bool read_settings_file(const platform::Path& path, double& len_sec, double& iv);
 
 // Sets both values from the file beside the executable, or to 0.0 (not given)
 // after saying that the file was not found.

@@ -64,7 +64,7 @@ TEST(SettingsFile, ReadsLengthAndInterval) {
 TEST(SettingsFile, MissingFileIsReported) {
   double len_sec = 7.0;
   double iv = 7.0;
-  EXPECT_FALSE(read_settings_file("no/such/initsrt.txt", len_sec, iv));
+  EXPECT_FALSE(read_settings_file(platform::ascii_path("no/such/initsrt.txt"), len_sec, iv));
   EXPECT_EQ(7.0, len_sec);
 }
 

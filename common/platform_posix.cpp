@@ -1,0 +1,111 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform.h"
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
+
+namespace platform {
+namespace {
+
+bool is_directory(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The path of the running executable, whatever its length.
+bool executable_path(std::string& path) {
+#ifdef __APPLE__
+  uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  path.assign(size, '\0');
+  if (_NSGetExecutablePath(path.data(), &size) != 0) return false;
+  path.resize(path.find('\0'));
+  return true;
+#else
+  std::vector<char> buf(256);
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) < buf.size()) {
+      path.assign(buf.data(), static_cast<std::size_t>(n));
+      return true;
+    }
+    buf.resize(buf.size() * 2);
+  }
+#endif
+}
+
+}  // namespace
+
+void init_runtime() {}
+
+Path argument_path(const char* arg) { return arg; }
+
+int open_input(const Path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0 && is_directory(fd)) {
+    close_file(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+int create_output(const Path& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+long long read_some(int fd, char* buf, std::size_t size) {
+  ssize_t n = 0;
+  do {
+    n = read(fd, buf, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+bool write_all(int fd, const char* buf, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, buf, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    buf += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool close_file(int fd) { return close(fd) == 0; }
+
+bool remove_file(const Path& path) { return unlink(path.c_str()) == 0; }
+
+const char* find_last(const char* begin, const char* end, char c) {
+#ifdef __GLIBC__
+  return static_cast<const char*>(memrchr(begin, c, static_cast<std::size_t>(end - begin)));
+#else
+  while (end != begin) {
+    if (*--end == c) return end;
+  }
+  return nullptr;
+#endif
+}
+
+bool executable_dir(Path& dir) {
+  std::string path;
+  if (!executable_path(path)) return false;
+  const std::size_t cut = path.rfind('/');
+  if (cut == std::string::npos) return false;
+  dir = path.substr(0, cut + 1);
+  return true;
+}
+
+}  // namespace platform
