@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 import unittest
 
 TOOL = sys.argv[1] if len(sys.argv) > 1 else ""
@@ -24,9 +25,11 @@ UNDER_WINE = any("wine" in os.path.basename(arg) for arg in EMULATOR)
 # The names a case's not_on may hold for the system the cases run on.
 SYSTEM = {"posix"} if not IS_WINDOWS else {"windows", "wine"} if UNDER_WINE else {"windows"}
 SEP = "\\" if IS_WINDOWS else "/"
-# The code page of the narrow arguments a Windows tool gets (wine takes
-# Windows-1252 for the C.UTF-8 locale the cases run in); POSIX passes bytes.
-ARG_ENCODING = "cp1252" if IS_WINDOWS else "utf-8"
+# The locale the tools run in. Under wine it sets the system's ANSI code page,
+# in which a Windows tool shows its argument: 1252 for C.UTF-8, 932 for
+# ja_JP.UTF-8. POSIX passes the bytes of the name.
+LOCALE = os.environ.get("E2E_LOCALE", "C.UTF-8")
+ARG_ENCODING = {"C.UTF-8": "cp1252", "ja_JP.UTF-8": "cp932"}[LOCALE] if IS_WINDOWS else "utf-8"
 MAKER_URL = os.environ.get("MAKER_URL", "https://morrowick.example/")
 
 
@@ -74,24 +77,32 @@ def native(text):
 
 
 def arg_bytes(text):
-    """An argument as the tool sees it, for expected console output."""
-    return text.encode(ARG_ENCODING)
+    """An argument as the tool shows it. Windows converts it to its code page as
+    it makes the narrow arguments: a letter the code page lacks becomes its plain
+    letter where there is one (best fit: é gives e in code page 932), anything
+    else one "?" for each UTF-16 unit."""
+    if not IS_WINDOWS:
+        return text.encode(ARG_ENCODING)
+    out = b""
+    for c in text:
+        try:
+            out += c.encode(ARG_ENCODING)
+        except UnicodeEncodeError:
+            plain = unicodedata.normalize("NFKD", c)[0]
+            out += plain.encode() if plain.isascii() else b"?" * (len(c.encode("utf-16-le")) // 2)
+    return out
 
 
 # How the frame's failure cases end on Windows where the error comes from the system.
-WINDOWS_INPUT_DIR = dict(stderr="Error opening input file: Permission denied\n")  # none opens
-WINDOWS_OUTPUT_DIR = dict(stderr="Error creating output file: Permission denied\n")
+# A file name beyond 255 characters is refused by the system, whose error the
+# runtime reports as not found.
+WINDOWS_NAME_TOO_LONG = dict(stderr="Error creating output file: No such file or directory\n")
 # wine fails the read of /proc/self/mem with EINVAL.
 WINDOWS_READ_ERROR = dict(stderr="Error reading input file: Invalid argument\n")
 # wine deletes no link to a device (a Windows disk holds none), so it stays.
 WINDOWS_DEVICE_LINK = dict(want={})
 NEEDS_UNWRITABLE_FOLDER = {"windows": "needs a folder its user cannot write to: POSIX permissions "
                                       "bind no root process, and wine runs only for its prefix's owner"}
-
-
-def windows_too_long(stdout):
-    """Windows refuses a path of 260 characters or more at once, as not found."""
-    return dict(stdout=stdout, stderr="Error opening input file: No such file or directory\n")
 
 
 def _make(path, content):
@@ -119,7 +130,7 @@ def run_case(case, folder):
         os.chmod(folder, 0o555)
         if os.geteuid() == 0:
             prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + prefix
-    env = dict(os.environ, LC_ALL="C.UTF-8")
+    env = dict(os.environ, LANG=LOCALE, LC_ALL=LOCALE)
     if case.waits is None:
         proc = subprocess.run(prefix + [exe] + case.argv, cwd=folder, input=case.stdin,
                               capture_output=True, env=env, timeout=60)
@@ -227,17 +238,16 @@ def srt_tool_cases(title, suffix):
              want={"gone.srt" + suffix: None}, waits=False),
         Case("input is a directory", ["d.srt"], top, 1,
              stderr="Error opening input file: Is a directory\n", files={"d.srt": Dir()},
-             want={"d.srt" + suffix: None}, waits=False, windows=WINDOWS_INPUT_DIR),
+             want={"d.srt" + suffix: None}, waits=False),
         Case("output name is a directory", ["a.srt"], opened("a.srt"), 1,
              stderr="Error creating output file: Is a directory\n",
-             files={"a.srt": b"x\n", "a.srt" + suffix: Dir()}, waits=False,
-             windows=WINDOWS_OUTPUT_DIR),
+             files={"a.srt": b"x\n", "a.srt" + suffix: Dir()}, waits=False),
         Case("folder not writable", ["a.srt"], opened("a.srt"), 1,
              stderr="Error creating output file: Permission denied\n", files={"a.srt": b"x\n"},
              unprivileged=True, want={"a.srt" + suffix: None}, not_on=NEEDS_UNWRITABLE_FOLDER),
         Case("output name too long", [long_name], opened(long_name), 1,
              stderr="Error creating output file: File name too long\n", files={long_name: b"x\n"},
-             windows=windows_too_long(top)),
+             windows=WINDOWS_NAME_TOO_LONG),
         Case("disk full", ["a.srt"], opened("a.srt"), 1,
              stderr="Error writing output file: No space left on device\n",
              files={"a.srt": b"x\n", "a.srt" + suffix: Symlink("/dev/full")},

@@ -5,8 +5,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e import (EXIT_LINE, NEEDS_UNWRITABLE_FOLDER, SEP, WINDOWS_DEVICE_LINK,  # noqa: E402
-                 WINDOWS_INPUT_DIR, WINDOWS_OUTPUT_DIR, WINDOWS_READ_ERROR, Case, Dir, Symlink,
-                 arg_bytes, banner, main, windows_too_long)
+                 WINDOWS_NAME_TOO_LONG, WINDOWS_READ_ERROR, Case, Dir, Symlink, arg_bytes,
+                 banner, main)
 
 BANNER = banner("--- linecue version 0.03 ---")
 HINTS = ("Please drag and drop the txt file onto the EXE itself, not onto this screen.\n"
@@ -115,8 +115,7 @@ cases = [
          files={"initsrt.txt": SETTINGS, "clips v1.2/talk.txt": TALK},
          want={"clips v1.2/talk.txt.srt": TALK_SRT}),
     Case("path longer than 260 characters", [LONG_PATH], BANNER + opened(LONG_PATH) + SETTLED, 0,
-         files={"initsrt.txt": SETTINGS, LONG_FILE: TALK}, want={LONG_FILE + ".srt": TALK_SRT},
-         windows=dict(windows_too_long(BANNER), status=1, want={LONG_FILE + ".srt": None})),
+         files={"initsrt.txt": SETTINGS, LONG_FILE: TALK}, want={LONG_FILE + ".srt": TALK_SRT}),
     Case("other extension", ["movie.srt"], BANNER + "Files other than .txt.: movie.srt\n", 1,
          files={"movie.srt": b"x\n"}, want={"movie.srt.srt": None}, waits=True),
     Case("capital extension", ["NOTES.TXT"], BANNER + "Files other than .txt.: NOTES.TXT\n", 1,
@@ -128,10 +127,10 @@ cases = [
          stderr="Error opening input file: No such file or directory\n", want={"gone.txt.srt": None}, waits=True),
     Case("input is a directory", ["d.txt"], BANNER, 1,
          stderr="Error opening input file: Is a directory\n", files={"d.txt": Dir()},
-         want={"d.txt.srt": None}, waits=True, windows=WINDOWS_INPUT_DIR),
+         want={"d.txt.srt": None}, waits=True),
     Case("output name is a directory", ["talk.txt"], BANNER + opened("talk.txt"), 1,
          stderr="Error creating output file: Is a directory\n",
-         files={"talk.txt": TALK, "talk.txt.srt": Dir()}, waits=True, windows=WINDOWS_OUTPUT_DIR),
+         files={"talk.txt": TALK, "talk.txt.srt": Dir()}, waits=True),
     Case("folder not writable", ["talk.txt"], BANNER + opened("talk.txt"), 1,
          stderr="Error creating output file: Permission denied\n",
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, unprivileged=True,
@@ -139,7 +138,7 @@ cases = [
          not_on=NEEDS_UNWRITABLE_FOLDER),
     Case("output name too long", [LONG_NAME], BANNER + opened(LONG_NAME), 1,
          stderr="Error creating output file: File name too long\n", files={LONG_NAME: b"x\n"},
-         windows=windows_too_long(BANNER)),
+         windows=WINDOWS_NAME_TOO_LONG),
     Case("disk full", ["talk.txt"], BANNER + opened("talk.txt") + confirm("2.330", "0.550"), 1,
          stderr="Error writing output file: No space left on device\n",
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": Symlink("/dev/full")},
