@@ -7,6 +7,7 @@ Windows executable every LF that is not already part of a CR LF is expected as
 CR LF."""
 
 import dataclasses
+import locale
 import os
 import re
 import select
@@ -228,6 +229,9 @@ def srt_tool_cases(title, suffix):
              files={"movie.SRT": b"x\n"}, want={"movie.SRT" + suffix: None}, waits=False),
         Case("other extension", ["a.sub"], top + SRT_EXTENSION.format("a.sub"), 1,
              files={"a.sub": b"x\n"}, waits=False),
+        Case("other extension, name beyond ASCII", ["字幕表 🎬.SRT"],
+             top.encode() + SRT_EXTENSION.encode().replace(b"{}", arg_bytes("字幕表 🎬.SRT")), 1,
+             files={"字幕表 🎬.SRT": b"x\n"}, waits=False),
         Case("path without a dot", ["README"], top + SRT_EXTENSION.format("README"), 1,
              files={"README": b"x\n"}, want={"README" + suffix: None}, waits=False),
         Case("dot in the folder only", [f"old.clips{SEP}README"],
@@ -265,10 +269,65 @@ def srt_tool_cases(title, suffix):
     ]
 
 
+# Names a user may drop: kanji (the code page 932 form of 表 ends in the byte of
+# '\\'), accented Latin, Korean, and an emoji beyond the Basic Multilingual Plane.
+DROPPED_NAMES = ["字幕表", "Amélie à la plage", "자막", "clip 🎬"]
+
+
+def dropped_name_cases(top, ext, suffix, sample, after, beside=None):
+    """Cases of names beyond ASCII and paths beyond 260 characters, for every
+    tool: the file named is the one converted, and the console shows the path as
+    the system's narrow argument gives it. sample is an input and its output;
+    after, what the tool prints after the output_file line; beside, files put
+    beside the input, such as linecue's settings."""
+    text, converted_text = sample
+    beside = beside or {}
+
+    def opened(path):
+        return (top.encode() + b"input_file: " + arg_bytes(path) + b"\noutput_file: "
+                + arg_bytes(path + suffix) + b"\n")
+
+    def converts(name, path, files=None, want=None):
+        file = path.replace(SEP, "/")
+        return Case(name, [path], opened(path) + after.encode(), 0,
+                    files={**beside, file: text, **(files or {})},
+                    want={file + suffix: converted_text, **(want or {})})
+
+    long_path = SEP.join(["表" * 80] * 4) + SEP + "a" + ext  # 330 characters
+    return [converts(f"name {name}", name + ext) for name in DROPPED_NAMES] + [
+        converts("folder whose name holds 表", f"字幕表{SEP}talk{ext}"),
+        # Code page 932 shows é as e: the printed name is the neighbour's.
+        converts("Amélie beside Amelie", "Amélie" + ext, files={"Amelie" + ext: b"other\n"},
+                 want={"Amelie" + ext + suffix: None}),
+        converts("path of more than 260 characters", long_path),
+        Case("name Windows refuses", ["a|b" + ext], opened("a|b" + ext) + after.encode(), 0,
+             files={**beside, "a|b" + ext: text}, want={"a|b" + ext + suffix: converted_text},
+             windows=dict(stdout=top, status=1, want={"a|b" + ext + suffix: None},
+                          stderr="Error opening input file: Invalid argument\n")),
+    ]
+
+
+def check_wildcard_request(self):
+    """The start-up asks the runtime to expand wildcards in the wide arguments.
+
+    wine's runtime expands none, but it traces the request: mode 2 of
+    _configure_wide_argv."""
+    emulator = ["WINEDEBUG=warn+msvcrt" if arg.startswith("WINEDEBUG=") else arg for arg in EMULATOR]
+    proc = subprocess.run(emulator + [TOOL], cwd=self.folder, input=b"", capture_output=True,
+                          timeout=60)
+    self.assertIn(b"_configure_wide_argv (2)", proc.stderr)
+
+
 def main(cases):
     if not TOOL:
         sys.exit(f"usage: {sys.argv[0]} TOOL [EMULATOR...]")
+    try:
+        locale.setlocale(locale.LC_ALL, LOCALE)
+    except locale.Error:
+        sys.exit(f"no locale {LOCALE}: make it with localedef (see .ci/run)")
     for i, case in enumerate(cases):
         slug = "".join(c if c.isalnum() else "_" for c in case.name)
         setattr(EndToEnd, f"test_{i:02d}_{slug}", lambda self, case=case: self.check(case))
+    if UNDER_WINE:
+        EndToEnd.test_wildcards_expanded_on_the_wide_arguments = check_wildcard_request
     unittest.main(module=__name__, argv=sys.argv[:1], verbosity=2)

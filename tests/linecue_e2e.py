@@ -6,7 +6,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e import (EXIT_LINE, NEEDS_UNWRITABLE_FOLDER, SEP, WINDOWS_DEVICE_LINK,  # noqa: E402
                  WINDOWS_NAME_TOO_LONG, WINDOWS_READ_ERROR, Case, Dir, Symlink, arg_bytes,
-                 banner, main)
+                 banner, dropped_name_cases, main)
 
 BANNER = banner("--- linecue version 0.03 ---")
 HINTS = ("Please drag and drop the txt file onto the EXE itself, not onto this screen.\n"
@@ -50,6 +50,13 @@ cases = [
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT}),
     Case("renamed executable finds its settings", ["talk.txt"], BANNER + CONVERTED, 0,
          exe_name="subtitle-maker", files={"initsrt.txt": SETTINGS, "talk.txt": TALK},
+         want={"talk.txt.srt": TALK_SRT}),
+    # Code page 932 ends the form of 表 in the byte of '\\'.
+    Case("executable renamed 字幕表 finds its settings", ["talk.txt"], BANNER + CONVERTED, 0,
+         exe_name="字幕表", files={"initsrt.txt": SETTINGS, "talk.txt": TALK},
+         want={"talk.txt.srt": TALK_SRT}),
+    Case("executable in a folder whose name holds 表", ["talk.txt"], BANNER + CONVERTED, 0,
+         exe_name="字幕表/linecue", files={"字幕表/initsrt.txt": SETTINGS, "talk.txt": TALK},
          want={"talk.txt.srt": TALK_SRT}),
     Case("renamed executable in a folder with blanks and non-ASCII letters", ["talk.txt"],
          BANNER + CONVERTED, 0, exe_name="Meine Übersetzungen/subtitle maker",
@@ -118,6 +125,9 @@ cases = [
          files={"initsrt.txt": SETTINGS, LONG_FILE: TALK}, want={LONG_FILE + ".srt": TALK_SRT}),
     Case("other extension", ["movie.srt"], BANNER + "Files other than .txt.: movie.srt\n", 1,
          files={"movie.srt": b"x\n"}, want={"movie.srt.srt": None}, waits=True),
+    Case("other extension, name beyond ASCII", ["字幕表 🎬.srt"],
+         BANNER.encode() + b"Files other than .txt.: " + arg_bytes("字幕表 🎬.srt") + b"\n", 1,
+         files={"字幕表 🎬.srt": b"x\n"}, waits=True),
     Case("capital extension", ["NOTES.TXT"], BANNER + "Files other than .txt.: NOTES.TXT\n", 1,
          files={"NOTES.TXT": b"x\n"}),
     Case("dot in the folder only", [f"old.clips{SEP}README"],
@@ -166,7 +176,8 @@ cases = [
          want={"a.txt.srt": b"1\n00:00:00,000 --> 00:00:02,330\na\n\n", "b.txt.srt": None},
          not_on={"posix": "a POSIX shell expands wildcards before the tool starts",
                  "wine": "wine's universal C runtime leaves wildcard arguments unexpanded"}),
-]
+] + dropped_name_cases(BANNER, ".txt", ".srt", (TALK, TALK_SRT), SETTLED,
+                       beside={"initsrt.txt": SETTINGS})
 
 if __name__ == "__main__":
     main(cases)
