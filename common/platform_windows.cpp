@@ -82,8 +82,8 @@ int open_input(const Path& path) {
 
 int create_output(const Path& path) {
   const Path name = extended_length_path(path);
-  const int fd = _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY,
-                        _S_IREAD | _S_IWRITE);
+  const int fd =
+      _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
   return fd >= 0 ? fd : refused_open(name);
 }
 
@@ -106,9 +106,7 @@ bool write_all(int fd, const char* buf, std::size_t size) {
 
 bool close_file(int fd) { return _close(fd) == 0; }
 
-bool remove_file(const Path& path) {
-  return DeleteFileW(extended_length_path(path).c_str()) != 0;
-}
+bool remove_file(const Path& path) { return DeleteFileW(extended_length_path(path).c_str()) != 0; }
 
 const char* find_last(const char* begin, const char* end, char c) {
   while (end != begin) {

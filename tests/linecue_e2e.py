@@ -42,6 +42,7 @@ LONG_NAME = "a" * 251 + ".txt"  # its output name is longer than any file name m
 # Longer than Windows' 260 characters even as typed, relative to the folder.
 LONG_PATH = SEP.join(["d" * 90] * 3) + SEP + "talk.txt"
 LONG_FILE = LONG_PATH.replace(SEP, "/")
+LONG_FOLDER = "/".join(["表" * 80] * 4)
 NON_ASCII = "Vortrag über Filme.txt"  # blanks, and a letter of the system's code page
 
 cases = [
@@ -57,6 +58,10 @@ cases = [
          want={"talk.txt.srt": TALK_SRT}),
     Case("executable in a folder whose name holds 表", ["talk.txt"], BANNER + CONVERTED, 0,
          exe_name="字幕表/linecue", files={"字幕表/initsrt.txt": SETTINGS, "talk.txt": TALK},
+         want={"talk.txt.srt": TALK_SRT}),
+    Case("executable in a folder beyond 260 characters", ["talk.txt"], BANNER + CONVERTED, 0,
+         exe_name=LONG_FOLDER + "/linecue",
+         files={LONG_FOLDER + "/initsrt.txt": SETTINGS, "talk.txt": TALK},
          want={"talk.txt.srt": TALK_SRT}),
     Case("renamed executable in a folder with blanks and non-ASCII letters", ["talk.txt"],
          BANNER + CONVERTED, 0, exe_name="Meine Übersetzungen/subtitle maker",
