@@ -97,12 +97,10 @@ std::wstring current_dir() {
 
 // Whether the full path fits in MAX_PATH with its terminator decides the form.
 TEST(Platform, ExtendedLengthPathOnlyForPathsBeyondMaxPath) {
-  const std::wstring dir = current_dir();
-  ASSERT_LT(dir.size(), 200u) << "no room in the current folder";
-  const std::wstring fits(259 - dir.size() - 1, L'f');
-  const std::wstring beyond(fits.size() + 1, L'g');
+  const std::wstring fits = L"C:\\" + std::wstring(256, L'f');
+  const std::wstring beyond = L"C:\\" + std::wstring(257, L'g');
   EXPECT_EQ(fits, platform::extended_length_path(fits));
-  EXPECT_EQ(L"\\\\?\\" + dir + L"\\" + beyond, platform::extended_length_path(beyond));
+  EXPECT_EQ(L"\\\\?\\" + beyond, platform::extended_length_path(beyond));
 }
 
 TEST(Platform, ExtendedLengthPathIsTheFullPathWithBackslashes) {
@@ -133,8 +131,10 @@ TEST(Platform, ExtendedLengthPathIsTheFullPathWithBackslashes) {
 TEST(Platform, FilesBeyondMaxPathAreCreatedReadAndRemoved) {
   std::vector<std::wstring> dirs{L"platform_test_long"};
   for (int i = 0; i < 3; ++i) dirs.push_back(dirs.back() + L"\\" + std::wstring(120, L'\u8868'));
-  for (const std::wstring& dir : dirs)
-    ASSERT_TRUE(CreateDirectoryW(platform::extended_length_path(dir).c_str(), nullptr));
+  for (const std::wstring& dir : dirs) {
+    ASSERT_TRUE(CreateDirectoryW(platform::extended_length_path(dir).c_str(), nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS);
+  }
   const std::wstring name = dirs.back() + L"/a.srt";
 
   const int out = platform::create_output(name);

@@ -312,7 +312,8 @@ def check_wildcard_request(self):
 
     wine's runtime expands none, but it traces the request: mode 2 of
     _configure_wide_argv."""
-    emulator = ["WINEDEBUG=warn+msvcrt" if arg.startswith("WINEDEBUG=") else arg for arg in EMULATOR]
+    emulator = [arg if not arg.startswith("WINEDEBUG=") else "WINEDEBUG=warn+msvcrt"
+                for arg in EMULATOR]
     proc = subprocess.run(emulator + [TOOL], cwd=self.folder, input=b"", capture_output=True,
                           timeout=60)
     self.assertIn(b"_configure_wide_argv (2)", proc.stderr)
