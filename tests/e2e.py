@@ -270,7 +270,7 @@ def srt_tool_cases(title, suffix):
 
 
 # Names a user may drop: kanji (the code page 932 form of 表 ends in the byte of
-# '\\'), accented Latin, Korean, and an emoji beyond the Basic Multilingual Plane.
+# '\'), accented Latin, Korean, and an emoji beyond the Basic Multilingual Plane.
 DROPPED_NAMES = ["字幕表", "Amélie à la plage", "자막", "clip 🎬"]
 
 

@@ -43,7 +43,7 @@ LONG_NAME = "a" * 251 + ".txt"  # its output name is longer than any file name m
 LONG_PATH = SEP.join(["d" * 90] * 3) + SEP + "talk.txt"
 LONG_FILE = LONG_PATH.replace(SEP, "/")
 LONG_FOLDER = "/".join(["表" * 80] * 4)
-NON_ASCII = "Vortrag über Filme.txt"  # blanks, and a letter of the system's code page
+NON_ASCII = "Vortrag über Filme.txt"  # blanks, and a letter of code page 1252, best fit in 932
 
 cases = [
     Case("no argument", [], BANNER + HINTS, 1),
@@ -52,7 +52,7 @@ cases = [
     Case("renamed executable finds its settings", ["talk.txt"], BANNER + CONVERTED, 0,
          exe_name="subtitle-maker", files={"initsrt.txt": SETTINGS, "talk.txt": TALK},
          want={"talk.txt.srt": TALK_SRT}),
-    # Code page 932 ends the form of 表 in the byte of '\\'.
+    # Code page 932 ends the form of 表 in the byte of '\'.
     Case("executable renamed 字幕表 finds its settings", ["talk.txt"], BANNER + CONVERTED, 0,
          exe_name="字幕表", files={"initsrt.txt": SETTINGS, "talk.txt": TALK},
          want={"talk.txt.srt": TALK_SRT}),
