@@ -113,7 +113,7 @@ bool convert(int in, int out, ToolBody body) {
 
 }  // namespace
 
-int run_tool(const ToolProfile& profile, int argc, char** argv, ToolBody body) {
+int run_tool(const ToolProfile& profile, int argc, platform::PathChar** argv, ToolBody body) {
   platform::init_runtime();
   // A locale that cannot be set leaves "C", in which the tools work the same.
   (void)std::setlocale(LC_ALL, "");
@@ -124,19 +124,21 @@ int run_tool(const ToolProfile& profile, int argc, char** argv, ToolBody body) {
     wait_for_enter();
     return 1;
   }
-  const char* input_filename = argv[1];
-  if (!extension_accepted(profile, input_filename)) {
-    std::printf(profile.extension_message, input_filename);
+  // The file is the one named; what is shown and judged is the name as the
+  // user's system shows it.
+  const platform::Path input_path = argv[1];
+  const std::string input_filename = platform::narrow_argument(input_path);
+  if (!extension_accepted(profile, input_filename.c_str())) {
+    std::printf(profile.extension_message, input_filename.c_str());
     return fail(profile);
   }
-  const platform::Path input_path = platform::argument_path(input_filename);
   const int in = platform::open_input(input_path);
   if (in < 0) {
     report("Error opening input file", errno);
     return fail(profile);
   }
-  std::printf("input_file: %s\n", input_filename);
-  const std::string output_filename = std::string(input_filename) + profile.output_suffix;
+  std::printf("input_file: %s\n", input_filename.c_str());
+  const std::string output_filename = input_filename + profile.output_suffix;
   std::printf("output_file: %s\n", output_filename.c_str());
   const platform::Path output_path = input_path + platform::ascii_path(profile.output_suffix);
   const int out = platform::create_output(output_path);

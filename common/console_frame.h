@@ -5,6 +5,7 @@
 
 #include "line_reader.h"
 #include "output_file.h"
+#include "platform.h"
 
 // The constants in which the tools differ within the frame.
 struct ToolProfile {
@@ -27,8 +28,9 @@ extern const ToolProfile cuenodeco_profile;
 // why it gave up; read and write errors are the frame's to report.
 using ToolBody = bool (*)(LineReader& fin, OutputFile& fout);
 
-// The whole run; returns the exit status.
-int run_tool(const ToolProfile& profile, int argc, char** argv, ToolBody body);
+// The whole run, given the arguments of main (wmain on Windows); returns the
+// exit status.
+int run_tool(const ToolProfile& profile, int argc, platform::PathChar** argv, ToolBody body);
 
 // Reads one character from standard input, whatever it is, end of input included.
 void wait_for_enter();

@@ -41,8 +41,16 @@ inline constexpr std::size_t kIoBlockSize = std::size_t{1} << 20;
 // the process.
 void init_runtime();
 
-// The path of a command-line argument as the runtime passed it.
-Path argument_path(const char* arg);
+// A command-line argument as the runtime's narrow argument vector gives it: on
+// Windows in the system's ANSI code page, a character it lacks replaced as the
+// system replaces it. The tools print this form and judge its extension.
+std::string narrow_argument(const Path& arg);
+
+#ifdef _WIN32
+// The form in which Windows opens the path whatever its length: the path itself
+// while its full form fits in MAX_PATH, else that full form as a \\?\ path.
+Path extended_length_path(const Path& path);
+#endif
 
 // Each returns -1 (or false) with errno set on failure.
 int open_input(const Path& path);                          // a directory is refused with EISDIR

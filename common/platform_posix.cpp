@@ -46,7 +46,7 @@ bool executable_path(std::string& path) {
 
 void init_runtime() {}
 
-Path argument_path(const char* arg) { return arg; }
+std::string narrow_argument(const Path& arg) { return arg; }
 
 int open_input(const Path& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
-#include <direct.h>
 #include <windows.h>
 #endif
 
@@ -66,6 +66,20 @@ TEST(Platform, ABadDescriptorIsAnErrorNotTheEndOfTheProcess) {
   EXPECT_EQ(EBADF, errno);
 }
 
+// Windows refuses to open a directory as a file with "access denied"; both
+// systems say what it is instead.
+TEST(Platform, ADirectoryIsNeitherInputNorOutput) {
+  const platform::Path dir = platform::ascii_path("platform_test_dir.srt");
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
+  errno = 0;
+  EXPECT_EQ(-1, platform::open_input(dir));
+  EXPECT_EQ(EISDIR, errno);
+  errno = 0;
+  EXPECT_EQ(-1, platform::create_output(dir));
+  EXPECT_EQ(EISDIR, errno);
+  EXPECT_TRUE(std::filesystem::remove(dir));
+}
+
 #ifdef _WIN32
 // msvcrt.dll refuses this locale; the universal C runtime takes it and then
 // puts UTF-8 texts on the console.
@@ -75,25 +89,83 @@ TEST(Platform, RuntimeTakesTheUtf8Locale) {
   std::setlocale(LC_CTYPE, "C");
 }
 
-// A full path of 259 characters opens; from 260 on (MAX_PATH with its
-// terminator) every path is refused as not found, as Windows refuses it.
-TEST(Platform, RefusesPathsOfMaxPathCharacters) {
-  char cwd[MAX_PATH];
-  ASSERT_NE(nullptr, _getcwd(cwd, sizeof cwd));
-  const std::size_t name_length = 259 - std::strlen(cwd) - 1;
-  if (name_length < 2 || name_length > 254) GTEST_SKIP() << "no room in " << cwd;
-  const std::string fits(name_length, 'f');
-  const std::string too_long(name_length + 1, 'g');
+std::wstring current_dir() {
+  std::wstring dir(GetCurrentDirectoryW(0, nullptr), L'\0');
+  dir.resize(GetCurrentDirectoryW(static_cast<DWORD>(dir.size()), dir.data()));
+  return dir;
+}
 
-  const int out = platform::create_output(platform::ascii_path(fits));
-  EXPECT_GE(out, 0);
+// Whether the full path fits in MAX_PATH with its terminator decides the form.
+TEST(Platform, ExtendedLengthPathOnlyForPathsBeyondMaxPath) {
+  const std::wstring fits = L"C:\\" + std::wstring(256, L'f');
+  const std::wstring beyond = L"C:\\" + std::wstring(257, L'g');
+  EXPECT_EQ(fits, platform::extended_length_path(fits));
+  EXPECT_EQ(L"\\\\?\\" + beyond, platform::extended_length_path(beyond));
+}
+
+TEST(Platform, ExtendedLengthPathIsTheFullPathWithBackslashes) {
+  const std::wstring dir = current_dir();
+  const std::wstring part(100, L'p');
+  const std::wstring tail = part + L"\\" + part + L"\\" + part + L".srt";
+  const struct {
+    std::wstring path;
+    std::wstring want;
+  } rows[] = {
+      {L"short.srt", L"short.srt"},
+      {L"C:/clips/a.srt", L"C:/clips/a.srt"},
+      {L"\\\\server\\share\\a.srt", L"\\\\server\\share\\a.srt"},
+      {part + L"/" + part + L"/" + part + L".srt", L"\\\\?\\" + dir + L"\\" + tail},
+      {L"x/../" + part + L"\\.\\" + part + L"\\" + part + L".srt", L"\\\\?\\" + dir + L"\\" + tail},
+      {L"C:\\" + tail, L"\\\\?\\C:\\" + tail},
+      {L"C:/" + part + L"/" + part + L"/" + part + L".srt", L"\\\\?\\C:\\" + tail},
+      {L"\\\\server\\share\\" + tail, L"\\\\?\\UNC\\server\\share\\" + tail},
+      {L"//server/share/" + part + L"/" + part + L"/" + part + L".srt",
+       L"\\\\?\\UNC\\server\\share\\" + tail},
+      {L"\\\\?\\C:\\" + part + L"\\..\\" + tail, L"\\\\?\\C:\\" + part + L"\\..\\" + tail},
+  };
+  for (const auto& row : rows) EXPECT_EQ(row.want, platform::extended_length_path(row.path));
+}
+
+// The whole life of an output file in folders far beyond MAX_PATH. Their names
+// are of 表, whose form in code page 932 ends in the byte of '\'.
+TEST(Platform, FilesBeyondMaxPathAreCreatedReadAndRemoved) {
+  std::vector<std::wstring> dirs{L"platform_test_long"};
+  for (int i = 0; i < 3; ++i) dirs.push_back(dirs.back() + L"\\" + std::wstring(120, L'\u8868'));
+  for (const std::wstring& dir : dirs) {
+    ASSERT_TRUE(CreateDirectoryW(platform::extended_length_path(dir).c_str(), nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS);
+  }
+  const std::wstring name = dirs.back() + L"/a.srt";
+
+  const int out = platform::create_output(name);
+  ASSERT_GE(out, 0);
+  EXPECT_TRUE(platform::write_all(out, "cue\n", 4));
   EXPECT_TRUE(platform::close_file(out));
-  EXPECT_TRUE(platform::remove_file(platform::ascii_path(fits)));
+  const int in = platform::open_input(name);
+  ASSERT_GE(in, 0);
+  char buf[8];
+  EXPECT_EQ(4, platform::read_some(in, buf, sizeof buf));
+  EXPECT_TRUE(platform::close_file(in));
+  EXPECT_TRUE(platform::remove_file(name));
+  for (auto dir = dirs.rbegin(); dir != dirs.rend(); ++dir)
+    EXPECT_TRUE(RemoveDirectoryW(platform::extended_length_path(*dir).c_str()));
+}
 
+// A file another program holds without sharing is a real refusal, and stays
+// "Permission denied".
+TEST(Platform, AFileHeldByAnotherProgramIsRefusedAccess) {
+  const platform::Path name = platform::ascii_path("platform_test_held.srt");
+  const HANDLE held = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
   errno = 0;
-  EXPECT_EQ(-1, platform::create_output(platform::ascii_path(too_long)));
-  EXPECT_EQ(ENOENT, errno);
-  EXPECT_EQ(-1, platform::open_input(platform::ascii_path(too_long)));
+  EXPECT_EQ(-1, platform::open_input(name));
+  EXPECT_EQ(EACCES, errno);
+  errno = 0;
+  EXPECT_EQ(-1, platform::create_output(name));
+  EXPECT_EQ(EACCES, errno);
+  EXPECT_TRUE(CloseHandle(held));
+  EXPECT_TRUE(platform::remove_file(name));
 }
 #endif
 

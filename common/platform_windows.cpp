@@ -12,7 +12,9 @@
 
 #ifdef __MINGW32__
 // The runtime expands an argument holding '*' or '?' into the matching names
-// before main, as a Windows console program's runtime does; the first is converted.
+// before wmain, as a Windows console program's runtime does; the first is
+// converted. It matches the wide argument, so a character outside the code page
+// cannot arrive as a '?' that matches some other file.
 extern "C" {
 int _dowildcard = -1;
 }
@@ -24,20 +26,15 @@ namespace {
 void ignore_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) {
 }
 
-// Windows refuses a path whose full form reaches MAX_PATH characters to a
-// program without a long-path manifest, as "not found"; wine opens it. Refusing
-// it here gives the one behaviour on both.
-bool beyond_max_path(const Path& path) {
-  wchar_t full[MAX_PATH];
-  const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
-  if (n != 0 && n < MAX_PATH) return false;
-  errno = ENOENT;
-  return true;
-}
-
-bool is_directory(int fd) {
-  struct _stat64 st {};
-  return _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFDIR) != 0;
+// Windows opens no directory as a file and says only "access denied"; the
+// system's text for what the path is says more.
+int refused_open(const Path& path) {
+  if (errno == EACCES) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      errno = EISDIR;
+  }
+  return -1;
 }
 
 // The runtime's reads and writes take an unsigned count.
@@ -49,30 +46,45 @@ unsigned clamp_count(std::size_t size) {
 
 void init_runtime() { _set_invalid_parameter_handler(ignore_invalid_parameter); }
 
-// The narrow arguments are in the system's ANSI code page.
-Path argument_path(const char* arg) {
-  const int n = MultiByteToWideChar(CP_ACP, 0, arg, -1, nullptr, 0);
-  if (n <= 0) return Path();
-  Path path(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, arg, -1, path.data(), n);
-  path.resize(static_cast<std::size_t>(n - 1));
-  return path;
+// The system makes the narrow arguments from the wide command line with this
+// same conversion, best-fit letters and default character included.
+std::string narrow_argument(const Path& arg) {
+  const int n = WideCharToMultiByte(CP_ACP, 0, arg.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string text(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, arg.c_str(), -1, text.data(), n, nullptr, nullptr);
+  text.resize(static_cast<std::size_t>(n - 1));
+  return text;
+}
+
+// A program without a long-path manifest gets a path of MAX_PATH characters or
+// more opened only in the \\?\ form, which the system takes as it stands: so it
+// is made from the full path, absolute, with '\' separators and no "." or "..".
+Path extended_length_path(const Path& path) {
+  // A path in the system's own namespaces is taken as given.
+  if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) return path;
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  // A path the system cannot resolve is left for the open to refuse.
+  if (size == 0) return path;
+  Path full(size, L'\0');
+  const DWORD n = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (n == 0 || n >= size || n < MAX_PATH) return path;
+  full.resize(n);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
 int open_input(const Path& path) {
-  if (beyond_max_path(path)) return -1;
-  const int fd = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
-  if (fd >= 0 && is_directory(fd)) {
-    close_file(fd);
-    errno = EISDIR;
-    return -1;
-  }
-  return fd;
+  const Path name = extended_length_path(path);
+  const int fd = _wopen(name.c_str(), _O_RDONLY | _O_BINARY);
+  return fd >= 0 ? fd : refused_open(name);
 }
 
 int create_output(const Path& path) {
-  if (beyond_max_path(path)) return -1;
-  return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+  const Path name = extended_length_path(path);
+  const int fd =
+      _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+  return fd >= 0 ? fd : refused_open(name);
 }
 
 long long read_some(int fd, char* buf, std::size_t size) {
@@ -94,7 +106,7 @@ bool write_all(int fd, const char* buf, std::size_t size) {
 
 bool close_file(int fd) { return _close(fd) == 0; }
 
-bool remove_file(const Path& path) { return DeleteFileW(path.c_str()) != 0; }
+bool remove_file(const Path& path) { return DeleteFileW(extended_length_path(path).c_str()) != 0; }
 
 const char* find_last(const char* begin, const char* end, char c) {
   while (end != begin) {

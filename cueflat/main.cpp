@@ -1,4 +1,10 @@
 #include "console_frame.h"
 #include "text_extraction.h"
 
+// Windows hands wmain the arguments in UTF-16 (-municode), so that a name
+// outside the system's code page arrives whole.
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) { return run_tool(cueflat_profile, argc, argv, cueflat_body); }
+#else
 int main(int argc, char** argv) { return run_tool(cueflat_profile, argc, argv, cueflat_body); }
+#endif

@@ -4,7 +4,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import EXIT_LINE, Case, banner, main, srt_tool_cases  # noqa: E402
+from e2e import EXIT_LINE, Case, banner, dropped_name_cases, main, srt_tool_cases  # noqa: E402
 
 TITLE = "--- cueflat version 0.02 ---"
 TWO_CUES = (b"1\n00:00:01,000 --> 00:00:02,000\n<i>Hello</i>\nWorld\n\n"
@@ -25,7 +25,8 @@ cases = srt_tool_cases(TITLE, ".txt") + [
     converted("zero.srt", b"1\n0:01 --> 0:02\na\0b\n", b"a\0b\n"),  # nul.srt: Windows' null device
     converted("long.srt", b"1\n0:01 --> 0:02\n" + b"x" * 100000 + b"<i>y</i>\n\n2\n0:03 --> 0:04\nz",
               b"x" * 100000 + b"y\n\nz"),
-]
+] + dropped_name_cases(banner(TITLE), ".srt", ".txt", (TWO_CUES, b"Hello\nWorld\n\nBye\n\n"),
+                       EXIT_LINE)
 
 if __name__ == "__main__":
     main(cases)

@@ -4,7 +4,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import EXIT_LINE, Case, banner, main, srt_tool_cases  # noqa: E402
+from e2e import EXIT_LINE, Case, banner, dropped_name_cases, main, srt_tool_cases  # noqa: E402
 
 TITLE = "--- cuenodeco version 0.01 ---"
 TAGGED = (b"1\n00:00:01,000 --> 00:00:02,000\n<i>Hello</i> <font color=#ffff00>World</font>\n\n"
@@ -26,7 +26,7 @@ cases = srt_tool_cases(TITLE, "_nodeco.srt") + [
     converted("no-markup.srt", ANY_BYTES, ANY_BYTES),
     converted("unclosed.srt", b"a < b\nc\n", b"a < b\nc\n"),
     converted("long.srt", b"x" * 100000 + b"<b>y</b>\n", b"x" * 100000 + b"y\n"),
-]
+] + dropped_name_cases(banner(TITLE), ".srt", "_nodeco.srt", (b"<i>a</i>\n", b"a\n"), EXIT_LINE)
 
 if __name__ == "__main__":
     main(cases)

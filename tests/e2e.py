@@ -7,6 +7,7 @@ Windows executable every LF that is not already part of a CR LF is expected as
 CR LF."""
 
 import dataclasses
+import locale
 import os
 import re
 import select
@@ -15,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 import unittest
 
 TOOL = sys.argv[1] if len(sys.argv) > 1 else ""
@@ -24,9 +26,11 @@ UNDER_WINE = any("wine" in os.path.basename(arg) for arg in EMULATOR)
 # The names a case's not_on may hold for the system the cases run on.
 SYSTEM = {"posix"} if not IS_WINDOWS else {"windows", "wine"} if UNDER_WINE else {"windows"}
 SEP = "\\" if IS_WINDOWS else "/"
-# The code page of the narrow arguments a Windows tool gets (wine takes
-# Windows-1252 for the C.UTF-8 locale the cases run in); POSIX passes bytes.
-ARG_ENCODING = "cp1252" if IS_WINDOWS else "utf-8"
+# The locale the tools run in. Under wine it sets the system's ANSI code page,
+# in which a Windows tool shows its argument: 1252 for C.UTF-8, 932 for
+# ja_JP.UTF-8. POSIX passes the bytes of the name.
+LOCALE = os.environ.get("E2E_LOCALE", "C.UTF-8")
+ARG_ENCODING = {"C.UTF-8": "cp1252", "ja_JP.UTF-8": "cp932"}[LOCALE] if IS_WINDOWS else "utf-8"
 MAKER_URL = os.environ.get("MAKER_URL", "https://morrowick.example/")
 
 
@@ -74,24 +78,32 @@ def native(text):
 
 
 def arg_bytes(text):
-    """An argument as the tool sees it, for expected console output."""
-    return text.encode(ARG_ENCODING)
+    """An argument as the tool shows it. Windows converts it to its code page as
+    it makes the narrow arguments: a letter the code page lacks becomes its plain
+    letter where there is one (best fit: é gives e in code page 932), anything
+    else one "?" for each UTF-16 unit."""
+    if not IS_WINDOWS:
+        return text.encode(ARG_ENCODING)
+    out = b""
+    for c in text:
+        try:
+            out += c.encode(ARG_ENCODING)
+        except UnicodeEncodeError:
+            plain = unicodedata.normalize("NFKD", c)[0]
+            out += plain.encode() if plain.isascii() else b"?" * (len(c.encode("utf-16-le")) // 2)
+    return out
 
 
 # How the frame's failure cases end on Windows where the error comes from the system.
-WINDOWS_INPUT_DIR = dict(stderr="Error opening input file: Permission denied\n")  # none opens
-WINDOWS_OUTPUT_DIR = dict(stderr="Error creating output file: Permission denied\n")
+# A file name beyond 255 characters is refused by the system, whose error the
+# runtime reports as not found.
+WINDOWS_NAME_TOO_LONG = dict(stderr="Error creating output file: No such file or directory\n")
 # wine fails the read of /proc/self/mem with EINVAL.
 WINDOWS_READ_ERROR = dict(stderr="Error reading input file: Invalid argument\n")
 # wine deletes no link to a device (a Windows disk holds none), so it stays.
 WINDOWS_DEVICE_LINK = dict(want={})
 NEEDS_UNWRITABLE_FOLDER = {"windows": "needs a folder its user cannot write to: POSIX permissions "
                                       "bind no root process, and wine runs only for its prefix's owner"}
-
-
-def windows_too_long(stdout):
-    """Windows refuses a path of 260 characters or more at once, as not found."""
-    return dict(stdout=stdout, stderr="Error opening input file: No such file or directory\n")
 
 
 def _make(path, content):
@@ -119,7 +131,7 @@ def run_case(case, folder):
         os.chmod(folder, 0o555)
         if os.geteuid() == 0:
             prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + prefix
-    env = dict(os.environ, LC_ALL="C.UTF-8")
+    env = dict(os.environ, LANG=LOCALE, LC_ALL=LOCALE)
     if case.waits is None:
         proc = subprocess.run(prefix + [exe] + case.argv, cwd=folder, input=case.stdin,
                               capture_output=True, env=env, timeout=60)
@@ -217,6 +229,9 @@ def srt_tool_cases(title, suffix):
              files={"movie.SRT": b"x\n"}, want={"movie.SRT" + suffix: None}, waits=False),
         Case("other extension", ["a.sub"], top + SRT_EXTENSION.format("a.sub"), 1,
              files={"a.sub": b"x\n"}, waits=False),
+        Case("other extension, name beyond ASCII", ["字幕表 🎬.SRT"],
+             top.encode() + SRT_EXTENSION.encode().replace(b"{}", arg_bytes("字幕表 🎬.SRT")), 1,
+             files={"字幕表 🎬.SRT": b"x\n"}, waits=False),
         Case("path without a dot", ["README"], top + SRT_EXTENSION.format("README"), 1,
              files={"README": b"x\n"}, want={"README" + suffix: None}, waits=False),
         Case("dot in the folder only", [f"old.clips{SEP}README"],
@@ -227,17 +242,16 @@ def srt_tool_cases(title, suffix):
              want={"gone.srt" + suffix: None}, waits=False),
         Case("input is a directory", ["d.srt"], top, 1,
              stderr="Error opening input file: Is a directory\n", files={"d.srt": Dir()},
-             want={"d.srt" + suffix: None}, waits=False, windows=WINDOWS_INPUT_DIR),
+             want={"d.srt" + suffix: None}, waits=False),
         Case("output name is a directory", ["a.srt"], opened("a.srt"), 1,
              stderr="Error creating output file: Is a directory\n",
-             files={"a.srt": b"x\n", "a.srt" + suffix: Dir()}, waits=False,
-             windows=WINDOWS_OUTPUT_DIR),
+             files={"a.srt": b"x\n", "a.srt" + suffix: Dir()}, waits=False),
         Case("folder not writable", ["a.srt"], opened("a.srt"), 1,
              stderr="Error creating output file: Permission denied\n", files={"a.srt": b"x\n"},
              unprivileged=True, want={"a.srt" + suffix: None}, not_on=NEEDS_UNWRITABLE_FOLDER),
         Case("output name too long", [long_name], opened(long_name), 1,
              stderr="Error creating output file: File name too long\n", files={long_name: b"x\n"},
-             windows=windows_too_long(top)),
+             windows=WINDOWS_NAME_TOO_LONG),
         Case("disk full", ["a.srt"], opened("a.srt"), 1,
              stderr="Error writing output file: No space left on device\n",
              files={"a.srt": b"x\n", "a.srt" + suffix: Symlink("/dev/full")},
@@ -255,10 +269,66 @@ def srt_tool_cases(title, suffix):
     ]
 
 
+# Names a user may drop: kanji (the code page 932 form of 表 ends in the byte of
+# '\'), accented Latin, Korean, and an emoji beyond the Basic Multilingual Plane.
+DROPPED_NAMES = ["字幕表", "Amélie à la plage", "자막", "clip 🎬"]
+
+
+def dropped_name_cases(top, ext, suffix, sample, after, beside=None):
+    """Cases of names beyond ASCII and paths beyond 260 characters, for every
+    tool: the file named is the one converted, and the console shows the path as
+    the system's narrow argument gives it. sample is an input and its output;
+    after, what the tool prints after the output_file line; beside, files put
+    beside the input, such as linecue's settings."""
+    text, converted_text = sample
+    beside = beside or {}
+
+    def opened(path):
+        return (top.encode() + b"input_file: " + arg_bytes(path) + b"\noutput_file: "
+                + arg_bytes(path + suffix) + b"\n")
+
+    def converts(name, path, files=None, want=None):
+        file = path.replace(SEP, "/")
+        return Case(name, [path], opened(path) + after.encode(), 0,
+                    files={**beside, file: text, **(files or {})},
+                    want={file + suffix: converted_text, **(want or {})})
+
+    long_path = SEP.join(["表" * 80] * 4) + SEP + "a" + ext  # 330 characters
+    return [converts(f"name {name}", name + ext) for name in DROPPED_NAMES] + [
+        converts("folder whose name holds 表", f"字幕表{SEP}talk{ext}"),
+        # Code page 932 shows é as e: the printed name is the neighbour's.
+        converts("Amélie beside Amelie", "Amélie" + ext, files={"Amelie" + ext: b"other\n"},
+                 want={"Amelie" + ext + suffix: None}),
+        converts("path of more than 260 characters", long_path),
+        Case("name Windows refuses", ["a|b" + ext], opened("a|b" + ext) + after.encode(), 0,
+             files={**beside, "a|b" + ext: text}, want={"a|b" + ext + suffix: converted_text},
+             windows=dict(stdout=top, status=1, want={"a|b" + ext + suffix: None},
+                          stderr="Error opening input file: Invalid argument\n")),
+    ]
+
+
+def check_wildcard_request(self):
+    """The start-up asks the runtime to expand wildcards in the wide arguments.
+
+    wine's runtime expands none, but it traces the request: mode 2 of
+    _configure_wide_argv."""
+    emulator = [arg if not arg.startswith("WINEDEBUG=") else "WINEDEBUG=warn+msvcrt"
+                for arg in EMULATOR]
+    proc = subprocess.run(emulator + [TOOL], cwd=self.folder, input=b"", capture_output=True,
+                          timeout=60)
+    self.assertIn(b"_configure_wide_argv (2)", proc.stderr)
+
+
 def main(cases):
     if not TOOL:
         sys.exit(f"usage: {sys.argv[0]} TOOL [EMULATOR...]")
+    try:
+        locale.setlocale(locale.LC_ALL, LOCALE)
+    except locale.Error:
+        sys.exit(f"no locale {LOCALE}: make it with localedef (see .ci/run)")
     for i, case in enumerate(cases):
         slug = "".join(c if c.isalnum() else "_" for c in case.name)
         setattr(EndToEnd, f"test_{i:02d}_{slug}", lambda self, case=case: self.check(case))
+    if UNDER_WINE:
+        EndToEnd.test_wildcards_expanded_on_the_wide_arguments = check_wildcard_request
     unittest.main(module=__name__, argv=sys.argv[:1], verbosity=2)

@@ -5,8 +5,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e import (EXIT_LINE, NEEDS_UNWRITABLE_FOLDER, SEP, WINDOWS_DEVICE_LINK,  # noqa: E402
-                 WINDOWS_INPUT_DIR, WINDOWS_OUTPUT_DIR, WINDOWS_READ_ERROR, Case, Dir, Symlink,
-                 arg_bytes, banner, main, windows_too_long)
+                 WINDOWS_NAME_TOO_LONG, WINDOWS_READ_ERROR, Case, Dir, Symlink, arg_bytes,
+                 banner, dropped_name_cases, main)
 
 BANNER = banner("--- linecue version 0.03 ---")
 HINTS = ("Please drag and drop the txt file onto the EXE itself, not onto this screen.\n"
@@ -42,7 +42,8 @@ LONG_NAME = "a" * 251 + ".txt"  # its output name is longer than any file name m
 # Longer than Windows' 260 characters even as typed, relative to the folder.
 LONG_PATH = SEP.join(["d" * 90] * 3) + SEP + "talk.txt"
 LONG_FILE = LONG_PATH.replace(SEP, "/")
-NON_ASCII = "Vortrag über Filme.txt"  # blanks, and a letter of the system's code page
+LONG_FOLDER = "/".join(["表" * 80] * 4)
+NON_ASCII = "Vortrag über Filme.txt"  # blanks, and a letter of code page 1252, best fit in 932
 
 cases = [
     Case("no argument", [], BANNER + HINTS, 1),
@@ -50,6 +51,17 @@ cases = [
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT}),
     Case("renamed executable finds its settings", ["talk.txt"], BANNER + CONVERTED, 0,
          exe_name="subtitle-maker", files={"initsrt.txt": SETTINGS, "talk.txt": TALK},
+         want={"talk.txt.srt": TALK_SRT}),
+    # Code page 932 ends the form of 表 in the byte of '\'.
+    Case("executable renamed 字幕表 finds its settings", ["talk.txt"], BANNER + CONVERTED, 0,
+         exe_name="字幕表", files={"initsrt.txt": SETTINGS, "talk.txt": TALK},
+         want={"talk.txt.srt": TALK_SRT}),
+    Case("executable in a folder whose name holds 表", ["talk.txt"], BANNER + CONVERTED, 0,
+         exe_name="字幕表/linecue", files={"字幕表/initsrt.txt": SETTINGS, "talk.txt": TALK},
+         want={"talk.txt.srt": TALK_SRT}),
+    Case("executable in a folder beyond 260 characters", ["talk.txt"], BANNER + CONVERTED, 0,
+         exe_name=LONG_FOLDER + "/linecue",
+         files={LONG_FOLDER + "/initsrt.txt": SETTINGS, "talk.txt": TALK},
          want={"talk.txt.srt": TALK_SRT}),
     Case("renamed executable in a folder with blanks and non-ASCII letters", ["talk.txt"],
          BANNER + CONVERTED, 0, exe_name="Meine Übersetzungen/subtitle maker",
@@ -115,10 +127,12 @@ cases = [
          files={"initsrt.txt": SETTINGS, "clips v1.2/talk.txt": TALK},
          want={"clips v1.2/talk.txt.srt": TALK_SRT}),
     Case("path longer than 260 characters", [LONG_PATH], BANNER + opened(LONG_PATH) + SETTLED, 0,
-         files={"initsrt.txt": SETTINGS, LONG_FILE: TALK}, want={LONG_FILE + ".srt": TALK_SRT},
-         windows=dict(windows_too_long(BANNER), status=1, want={LONG_FILE + ".srt": None})),
+         files={"initsrt.txt": SETTINGS, LONG_FILE: TALK}, want={LONG_FILE + ".srt": TALK_SRT}),
     Case("other extension", ["movie.srt"], BANNER + "Files other than .txt.: movie.srt\n", 1,
          files={"movie.srt": b"x\n"}, want={"movie.srt.srt": None}, waits=True),
+    Case("other extension, name beyond ASCII", ["字幕表 🎬.srt"],
+         BANNER.encode() + b"Files other than .txt.: " + arg_bytes("字幕表 🎬.srt") + b"\n", 1,
+         files={"字幕表 🎬.srt": b"x\n"}, waits=True),
     Case("capital extension", ["NOTES.TXT"], BANNER + "Files other than .txt.: NOTES.TXT\n", 1,
          files={"NOTES.TXT": b"x\n"}),
     Case("dot in the folder only", [f"old.clips{SEP}README"],
@@ -128,10 +142,10 @@ cases = [
          stderr="Error opening input file: No such file or directory\n", want={"gone.txt.srt": None}, waits=True),
     Case("input is a directory", ["d.txt"], BANNER, 1,
          stderr="Error opening input file: Is a directory\n", files={"d.txt": Dir()},
-         want={"d.txt.srt": None}, waits=True, windows=WINDOWS_INPUT_DIR),
+         want={"d.txt.srt": None}, waits=True),
     Case("output name is a directory", ["talk.txt"], BANNER + opened("talk.txt"), 1,
          stderr="Error creating output file: Is a directory\n",
-         files={"talk.txt": TALK, "talk.txt.srt": Dir()}, waits=True, windows=WINDOWS_OUTPUT_DIR),
+         files={"talk.txt": TALK, "talk.txt.srt": Dir()}, waits=True),
     Case("folder not writable", ["talk.txt"], BANNER + opened("talk.txt"), 1,
          stderr="Error creating output file: Permission denied\n",
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, unprivileged=True,
@@ -139,7 +153,7 @@ cases = [
          not_on=NEEDS_UNWRITABLE_FOLDER),
     Case("output name too long", [LONG_NAME], BANNER + opened(LONG_NAME), 1,
          stderr="Error creating output file: File name too long\n", files={LONG_NAME: b"x\n"},
-         windows=windows_too_long(BANNER)),
+         windows=WINDOWS_NAME_TOO_LONG),
     Case("disk full", ["talk.txt"], BANNER + opened("talk.txt") + confirm("2.330", "0.550"), 1,
          stderr="Error writing output file: No space left on device\n",
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": Symlink("/dev/full")},
@@ -167,7 +181,8 @@ cases = [
          want={"a.txt.srt": b"1\n00:00:00,000 --> 00:00:02,330\na\n\n", "b.txt.srt": None},
          not_on={"posix": "a POSIX shell expands wildcards before the tool starts",
                  "wine": "wine's universal C runtime leaves wildcard arguments unexpanded"}),
-]
+] + dropped_name_cases(BANNER, ".txt", ".srt", (TALK, TALK_SRT), SETTLED,
+                       beside={"initsrt.txt": SETTINGS})
 
 if __name__ == "__main__":
     main(cases)
