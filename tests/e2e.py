@@ -27,7 +27,8 @@ SEP = "\\" if IS_WINDOWS else "/"
 # The code page of the narrow arguments a Windows tool gets (wine takes
 # Windows-1252 for the C.UTF-8 locale the cases run in); POSIX passes bytes.
 ARG_ENCODING = "cp1252" if IS_WINDOWS else "utf-8"
-MAKER_URL = os.environ.get("MAKER_URL", "https://morrowick.example/")
+# The banner's web address is a build setting; ctest passes the configured one.
+MAKER_URL = os.environ["MAKER_URL"]
 
 
 def banner(title):
