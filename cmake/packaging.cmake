@@ -4,9 +4,9 @@
 # Windows: the .zip, one folder that works where it is unpacked, with a read-me
 # for drag-and-drop use. Linux: `cmake --install` and the .tar.gz have the
 # portable layout (bin/ with initsrt.txt beside the programs, compressed man
-# pages); the .deb has Debian's (below). Both come from CPack: components tell
-# which files go where, cmake/package_options.cmake which components each
-# generator packs.
+# pages); the .deb has Debian's (below). All three come from CPack: install
+# components tell which files go where, cmake/package_options.cmake which
+# components each generator packs.
 set(package_texts ${CMAKE_BINARY_DIR}/package)
 
 if(WIN32)
@@ -18,7 +18,8 @@ if(WIN32)
   configure_file(examples/initsrt.txt ${package_texts}/initsrt.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(packaging/README-Windows.txt ${package_texts}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE ${package_texts}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-  configure_file(packaging/NOTICES-Windows.txt ${package_texts}/NOTICES.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(packaging/NOTICES-Windows.txt ${package_texts}/NOTICES.txt @ONLY
+                 NEWLINE_STYLE CRLF)
   install(FILES ${package_texts}/initsrt.txt ${package_texts}/README.txt
                 ${package_texts}/LICENSE.txt ${package_texts}/NOTICES.txt DESTINATION .)
 else()
@@ -53,9 +54,9 @@ else()
   install(FILES LICENSE DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
 
   # Debian's layout, from the root: the settings are a conffile in /etc, which
-  # dpkg keeps when edited. The programs live in /usr/lib/srtkit with a link to
-  # it as their initsrt.txt, and /usr/bin links to them, so that the folder
-  # linecue looks in, that of the resolved executable, is /usr/lib/srtkit.
+  # dpkg keeps when edited. linecue looks in the folder of its resolved
+  # executable, so the programs live in /usr/lib/srtkit, where initsrt.txt is a
+  # link to the conffile, and /usr/bin holds links to the programs.
   set(deb_links ${package_texts}/deb)
   set(deb_settings /etc/${PROJECT_NAME}/initsrt.txt)
   set(deb_libexec usr/lib/${PROJECT_NAME})
@@ -110,13 +111,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${package_texts}/conffiles)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   # The lines after the summary, each within 80 columns.
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Three console tools for SubRip subtitle files (.srt), each taking one file
-and writing its output beside it:
- - linecue turns a text file into subtitles, one cue per non-blank line,
-   each cue of a set length and a set interval after the one before;
- - cueflat turns subtitles into plain text;
- - cuenodeco copies a subtitle file without its markup.
-Bytes pass unchanged, whatever the encoding. The timing lives in
-/etc/srtkit/initsrt.txt.")
+  file(READ packaging/description.txt description)
+  string(STRIP "${description}" CPACK_DEBIAN_PACKAGE_DESCRIPTION)
 endif()
 include(CPack)
