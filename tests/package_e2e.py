@@ -16,7 +16,6 @@ Usage: package_e2e.py CPACK CPACK_CONFIG SYSTEM [EMULATOR...]
 The environment gives PACKAGE_NAME, PACKAGE_VERSION, PACKAGE_MAINTAINER and
 MAKER_URL as CMake has them."""
 
-import contextlib
 import fcntl
 import glob
 import gzip
@@ -96,6 +95,11 @@ def pe_facts(path):
     return subsystem, dlls, resource_size
 
 
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def crlf(data):
     return data.replace(b"\n", b"\r\n") if WINDOWS else data
 
@@ -112,8 +116,7 @@ def convert_talk(command, folder):
                           capture_output=True, timeout=60)
     if proc.returncode != 0:
         raise AssertionError(f"{command}: status {proc.returncode}\n{proc.stdout + proc.stderr}")
-    with open(os.path.join(folder, "talk.txt.srt"), "rb") as f:
-        return f.read()
+    return read(os.path.join(folder, "talk.txt.srt"))
 
 
 class Packages(unittest.TestCase):
@@ -149,14 +152,10 @@ class Packages(unittest.TestCase):
         self.assertEqual([top], os.listdir(into))
         return os.path.join(into, top)
 
-    def read(self, path):
-        with open(path, "rb") as f:
-            return f.read()
-
     def check_tools_with_settings(self, folder):
         for name in TOOLS + ["initsrt.txt"]:
             self.assertTrue(os.path.isfile(os.path.join(folder, name)), name)
-        self.assertEqual(crlf(SETTINGS), self.read(os.path.join(folder, "initsrt.txt")))
+        self.assertEqual(crlf(SETTINGS), read(os.path.join(folder, "initsrt.txt")))
         self.assertEqual(crlf(TALK_SRT), convert_talk(EMULATOR + [os.path.join(folder, TOOLS[0])],
                                                       folder))
 
@@ -164,10 +163,10 @@ class Packages(unittest.TestCase):
     def test_zip(self):
         folder = self.unpacked(self.made(".zip"), f"{NAME}-{VERSION}-windows-x86_64")
         title = f"{NAME} {VERSION}: linecue, cueflat and cuenodeco"
-        readme = self.read(os.path.join(folder, "README.txt"))
+        readme = read(os.path.join(folder, "README.txt"))
         self.assertTrue(readme.startswith(f"{title}\r\n{'=' * len(title)}\r\n".encode()), readme)
-        self.assertEqual(crlf(LICENSE), self.read(os.path.join(folder, "LICENSE.txt")))
-        notices = self.read(os.path.join(folder, "NOTICES.txt"))
+        self.assertEqual(crlf(LICENSE), read(os.path.join(folder, "LICENSE.txt")))
+        notices = read(os.path.join(folder, "NOTICES.txt"))
         for notice in (b"Copyright (c) 2011-2016 mingw-w64 project", b"(C) 2010 Lockless Inc.",
                        b"Copyright (c) 2009-2016 the mingw-w64 project",
                        b"Copyright (C) 1997-2001 Lucent Technologies"):
@@ -181,10 +180,9 @@ class Packages(unittest.TestCase):
                                   and not dll.startswith("api-ms-win-crt-")], tool)
             self.assertEqual(0, resource_size, f"{tool}: no resources, no manifest")
 
-    def check_man_page(self, path, tool):
+    def check_man_page(self, data, tool):
         """gzip -9n: best compression, no name and no time stamp; a man page
         that names this version."""
-        data = self.read(path)
         flags, mtime, extra_flags = struct.unpack_from("<BIB", data, 3)
         self.assertEqual((0, 0, 2), (flags, mtime, extra_flags), f"{tool}: gzip -9n header")
         first = gzip.decompress(data).split(b"\n", 1)[0].decode()
@@ -194,32 +192,33 @@ class Packages(unittest.TestCase):
     def test_tar_gz(self):
         folder = self.unpacked(self.made(".tar.gz"), f"{NAME}-{VERSION}-Linux")
         self.assertEqual(["LICENSE", "bin", "share"], sorted(os.listdir(folder)))
-        self.assertEqual(LICENSE, self.read(os.path.join(folder, "LICENSE")))
+        self.assertEqual(LICENSE, read(os.path.join(folder, "LICENSE")))
         self.assertEqual(sorted(f"{tool}.1.gz" for tool in TOOLS),
                          sorted(os.listdir(os.path.join(folder, "share/man/man1"))))
         for tool in TOOLS:
-            self.check_man_page(os.path.join(folder, f"share/man/man1/{tool}.1.gz"), tool)
+            self.check_man_page(read(os.path.join(folder, f"share/man/man1/{tool}.1.gz")), tool)
         self.check_tools_with_settings(os.path.join(folder, "bin"))
 
+    def deb_files(self):
+        """The .deb's files, as a tar archive."""
+        tar = run(["dpkg-deb", "--fsys-tarfile", self.made(".deb")], text=False, check=True).stdout
+        return tarfile.open(fileobj=io.BytesIO(tar))
+
     def deb_member(self, path):
-        with tarfile.open(fileobj=io.BytesIO(subprocess.run(
-                ["dpkg-deb", "--fsys-tarfile", self.made(".deb")], check=True,
-                capture_output=True).stdout)) as t:
+        with self.deb_files() as t:
             return t.extractfile(path).read()
 
     @unittest.skipIf(WINDOWS, "the .deb is a Linux package")
     def test_deb_layout(self):
-        with tarfile.open(fileobj=io.BytesIO(subprocess.run(
-                ["dpkg-deb", "--fsys-tarfile", self.made(".deb")], check=True,
-                capture_output=True).stdout)) as t:
-            tree = {m.name + ("/" if m.isdir() and m.name != "." else ""):
+        with self.deb_files() as t:
+            tree = {m.name + ("/" if m.isdir() else ""):
                     m.linkname if m.issym() else "dir" if m.isdir() else "file"
                     for m in t.getmembers() if m.name != "."}
             modes = {m.name: m.mode for m in t.getmembers()}
         self.assertEqual(DEB_TREE, tree)
         for tool in TOOL_NAMES:
             self.assertEqual(0o755, modes[f"./usr/lib/{NAME}/{tool}"], tool)
-            self.check_man_page_member(tool)
+            self.check_man_page(self.deb_member(f"./usr/share/man/man1/{tool}.1.gz"), tool)
         self.assertEqual(SETTINGS, self.deb_member(f".{CONFFILE}"))
         changelog = gzip.decompress(self.deb_member(f"./usr/share/doc/{NAME}/changelog.gz"))
         self.assertRegex(changelog.decode(), rf"^{NAME} \({re.escape(VERSION)}\) unstable; "
@@ -232,12 +231,6 @@ class Packages(unittest.TestCase):
         licence_body = LICENSE.decode().split("\n\n", 2)[2].rstrip("\n")
         self.assertIn("\n " + licence_body.replace("\n\n", "\n.\n").replace("\n", "\n ") + "\n",
                       copyright_text)
-
-    def check_man_page_member(self, tool):
-        with tempfile.NamedTemporaryFile() as f:
-            f.write(self.deb_member(f"./usr/share/man/man1/{tool}.1.gz"))
-            f.flush()
-            self.check_man_page(f.name, tool)
 
     @unittest.skipIf(WINDOWS, "the .deb is a Linux package")
     def test_deb_control(self):
@@ -258,9 +251,9 @@ class Packages(unittest.TestCase):
     def test_deb_lintian(self):
         if shutil.which("lintian") is None:
             self.skipTest("lintian is not installed (apt-get install lintian)")
-        proc = run(["lintian", "--fail-on", "error,warning", "--pedantic", "--info",
+        proc = run(["lintian", "--fail-on", "error,warning", "--pedantic", "--display-info",
                     self.made(".deb")])
-        print(f"lintian --pedantic --info:\n{proc.stdout}", file=sys.stderr)
+        print(f"lintian --pedantic --display-info:\n{proc.stdout}", file=sys.stderr)
         self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
         self.assertEqual([], re.findall(r"^[EW]: .*", proc.stdout, re.M))
 
@@ -357,13 +350,13 @@ class InstalledDeb(unittest.TestCase):
             f.write(EDITED_SETTINGS)
         self.assertEqual(EDITED_SRT, self.linecue_output(), "the edited settings")
         self.apt("install", "--reinstall", self.deb)
-        self.assertEqual(EDITED_SETTINGS, self.read(CONFFILE), "kept on reinstall")
+        self.assertEqual(EDITED_SETTINGS, read(CONFFILE), "kept on reinstall")
         self.assertEqual(EDITED_SRT, self.linecue_output())
 
         self.apt("remove", NAME)
         for path in [f"/usr/bin/{tool}" for tool in TOOL_NAMES] + [f"/usr/lib/{NAME}"]:
             self.assertFalse(os.path.lexists(path), f"{path} removed")
-        self.assertEqual(EDITED_SETTINGS, self.read(CONFFILE), "kept on remove")
+        self.assertEqual(EDITED_SETTINGS, read(CONFFILE), "kept on remove")
         self.assertEqual("deinstall ok config-files", dpkg_status(NAME))
 
         self.apt("purge", NAME)
@@ -381,10 +374,6 @@ class InstalledDeb(unittest.TestCase):
                     '  TRACK 02 AUDIO\n    INDEX 01 01:02:03\n')
         proc = run(["cuebreakpoints", sheet])
         self.assertEqual((0, "1:02.03\n"), (proc.returncode, proc.stdout), proc.stderr)
-
-    def read(self, path):
-        with open(path, "rb") as f:
-            return f.read()
 
 
 if __name__ == "__main__":
