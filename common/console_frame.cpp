@@ -6,10 +6,6 @@
 #include <cstring>
 #include <string>
 
-#ifndef MAKER_URL
-#define MAKER_URL "https://morrowick.example/"
-#endif
-
 namespace {
 const char kSrtHintEn[] =
     "Please drag and drop the srt file onto the EXE itself, not onto this screen.";

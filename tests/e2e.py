@@ -31,7 +31,8 @@ SEP = "\\" if IS_WINDOWS else "/"
 # ja_JP.UTF-8. POSIX passes the bytes of the name.
 LOCALE = os.environ.get("E2E_LOCALE", "C.UTF-8")
 ARG_ENCODING = {"C.UTF-8": "cp1252", "ja_JP.UTF-8": "cp932"}[LOCALE] if IS_WINDOWS else "utf-8"
-MAKER_URL = os.environ.get("MAKER_URL", "https://morrowick.example/")
+# The banner's web address is a build setting; ctest passes the configured one.
+MAKER_URL = os.environ["MAKER_URL"]
 
 
 def banner(title):

@@ -1,14 +1,27 @@
-"""Makes the packages with CPack and checks what they hold: the three tools
-with the sample initsrt.txt beside them, plus the man pages on Linux or the
-read-me on Windows. Then the unpacked linecue converts a text and must find
-the sample settings beside itself. The .exe files must be console programs that
-need no DLL beyond the system's and the universal C runtime's, and carry no
-resources, so no manifest that would choose a code page.
+"""Makes the packages with CPack and checks what they hold, then uses them as a
+user would.
 
-Usage: package_e2e.py CPACK CPACK_CONFIG SYSTEM [EMULATOR...]"""
+Every package holds the three tools, the settings linecue finds beside itself
+and the licence. The .zip (Windows) adds the read-me and the notices of the
+runtime code linked into the programs; its .exe files must be console programs
+that need no DLL beyond the system's and the universal C runtime's, and carry
+no resources, so no manifest that would choose a code page. The .tar.gz
+(Linux) keeps bin/ and the man pages, compressed. The .deb has Debian's layout,
+passes lintian and, run as root on a machine with dpkg and apt-get, is
+installed for real: settings edited in /etc survive a reinstall and a removal,
+a purge removes them, and Debian's own cuetools works beside it. Whatever that
+test installs it purges again, leaving the machine's packages as it found them.
 
+Usage: package_e2e.py CPACK CPACK_CONFIG SYSTEM [EMULATOR...]
+The environment gives PACKAGE_NAME, PACKAGE_VERSION, PACKAGE_MAINTAINER and
+MAKER_URL as CMake has them."""
+
+import fcntl
 import glob
+import gzip
+import io
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -20,12 +33,37 @@ import zipfile
 
 CPACK, CONFIG, SYSTEM = sys.argv[1:4]
 EMULATOR = sys.argv[4:]
+NAME = os.environ["PACKAGE_NAME"]
+VERSION = os.environ["PACKAGE_VERSION"]
+MAINTAINER = os.environ["PACKAGE_MAINTAINER"]
+MAKER_URL = os.environ["MAKER_URL"]
 WINDOWS = SYSTEM == "Windows"
 EXE = ".exe" if WINDOWS else ""
-TOOLS = [f"{tool}{EXE}" for tool in ("linecue", "cueflat", "cuenodeco")]
+TOOL_NAMES = ("linecue", "cueflat", "cuenodeco")
+TOOLS = [f"{tool}{EXE}" for tool in TOOL_NAMES]
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "LICENSE"), "rb") as f:
+    LICENSE = f.read()
 SETTINGS = b"length=2.33\ninterval=0.55\n"
+TALK = b"Hello\n\nWorld\n"
 TALK_SRT = (b"1\n00:00:00,000 --> 00:00:02,330\nHello\n\n"
             b"2\n00:00:02,880 --> 00:00:05,210\nWorld\n\n")
+EDITED_SETTINGS = b"length=1.5\ninterval=0.5\n"
+EDITED_SRT = (b"1\n00:00:00,000 --> 00:00:01,500\nHello\n\n"
+              b"2\n00:00:02,000 --> 00:00:03,500\nWorld\n\n")
+CONFFILE = f"/etc/{NAME}/initsrt.txt"
+# What the .deb holds: path -> "file", "dir" or the target of a symbolic link.
+DEB_TREE = {
+    "./etc/": "dir", f"./etc/{NAME}/": "dir", f".{CONFFILE}": "file",
+    "./usr/": "dir", "./usr/bin/": "dir", "./usr/lib/": "dir", f"./usr/lib/{NAME}/": "dir",
+    f"./usr/lib/{NAME}/initsrt.txt": CONFFILE,
+    "./usr/share/": "dir", "./usr/share/doc/": "dir", f"./usr/share/doc/{NAME}/": "dir",
+    f"./usr/share/doc/{NAME}/copyright": "file", f"./usr/share/doc/{NAME}/changelog.gz": "file",
+    "./usr/share/man/": "dir", "./usr/share/man/man1/": "dir",
+}
+for _tool in TOOL_NAMES:
+    DEB_TREE[f"./usr/bin/{_tool}"] = f"../lib/{NAME}/{_tool}"
+    DEB_TREE[f"./usr/lib/{NAME}/{_tool}"] = "file"
+    DEB_TREE[f"./usr/share/man/man1/{_tool}.1.gz"] = "file"
 
 
 def pe_facts(path):
@@ -57,11 +95,33 @@ def pe_facts(path):
     return subsystem, dlls, resource_size
 
 
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def crlf(data):
     return data.replace(b"\n", b"\r\n") if WINDOWS else data
 
 
+def run(cmd, text=True, **kwargs):
+    return subprocess.run(cmd, capture_output=True, text=text, timeout=600, **kwargs)
+
+
+def convert_talk(command, folder):
+    """Runs linecue on a fresh talk.txt in folder; returns the .srt it wrote."""
+    with open(os.path.join(folder, "talk.txt"), "wb") as f:
+        f.write(TALK)
+    proc = subprocess.run(command + ["talk.txt"], cwd=folder, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=60)
+    if proc.returncode != 0:
+        raise AssertionError(f"{command}: status {proc.returncode}\n{proc.stdout + proc.stderr}")
+    return read(os.path.join(folder, "talk.txt.srt"))
+
+
 class Packages(unittest.TestCase):
+    maxDiff = None
+
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="packages-")
@@ -72,13 +132,13 @@ class Packages(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.folder)
 
-    def made(self, pattern):
-        found = glob.glob(os.path.join(self.folder, pattern))
-        self.assertEqual(1, len(found), f"one {pattern} in {os.listdir(self.folder)}")
+    def made(self, suffix):
+        found = glob.glob(os.path.join(self.folder, "*" + suffix))
+        self.assertEqual(1, len(found), f"one {suffix} in {os.listdir(self.folder)}")
         return found[0]
 
-    def unpacked(self, archive):
-        """The archive's one top folder, unpacked."""
+    def unpacked(self, archive, top):
+        """The archive's one top folder, which must be called top, unpacked."""
         into = os.path.join(self.folder, "unpacked")
         shutil.rmtree(into, ignore_errors=True)
         if archive.endswith(".zip"):
@@ -89,26 +149,29 @@ class Packages(unittest.TestCase):
         else:
             with tarfile.open(archive) as t:
                 t.extractall(into)
-        (top,) = os.listdir(into)
+        self.assertEqual([top], os.listdir(into))
         return os.path.join(into, top)
 
     def check_tools_with_settings(self, folder):
         for name in TOOLS + ["initsrt.txt"]:
             self.assertTrue(os.path.isfile(os.path.join(folder, name)), name)
-        with open(os.path.join(folder, "initsrt.txt"), "rb") as f:
-            self.assertEqual(crlf(SETTINGS), f.read())
-        with open(os.path.join(folder, "talk.txt"), "wb") as f:
-            f.write(b"Hello\n\nWorld\n")
-        proc = subprocess.run(EMULATOR + [os.path.join(folder, TOOLS[0]), "talk.txt"], cwd=folder,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-        self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
-        with open(os.path.join(folder, "talk.txt.srt"), "rb") as f:
-            self.assertEqual(crlf(TALK_SRT), f.read())
+        self.assertEqual(crlf(SETTINGS), read(os.path.join(folder, "initsrt.txt")))
+        self.assertEqual(crlf(TALK_SRT), convert_talk(EMULATOR + [os.path.join(folder, TOOLS[0])],
+                                                      folder))
 
     @unittest.skipUnless(WINDOWS, "the .zip is the Windows package")
     def test_zip(self):
-        folder = self.unpacked(self.made("*.zip"))
-        self.assertTrue(os.path.isfile(os.path.join(folder, "README.txt")))
+        folder = self.unpacked(self.made(".zip"), f"{NAME}-{VERSION}-windows-x86_64")
+        title = f"{NAME} {VERSION}: linecue, cueflat and cuenodeco"
+        readme = read(os.path.join(folder, "README.txt"))
+        self.assertTrue(readme.startswith(f"{title}\r\n{'=' * len(title)}\r\n".encode()), readme)
+        self.assertEqual(crlf(LICENSE), read(os.path.join(folder, "LICENSE.txt")))
+        notices = read(os.path.join(folder, "NOTICES.txt"))
+        for notice in (b"Copyright (c) 2011-2016 mingw-w64 project", b"(C) 2010 Lockless Inc.",
+                       b"Copyright (c) 2009-2016 the mingw-w64 project",
+                       b"Copyright (C) 1997-2001 Lucent Technologies"):
+            self.assertIn(notice, notices)
+        self.assertNotIn(b"\n", notices.replace(b"\r\n", b""), "CR LF line ends")
         self.check_tools_with_settings(folder)
         for tool in TOOLS:
             subsystem, dlls, resource_size = pe_facts(os.path.join(folder, tool))
@@ -117,22 +180,200 @@ class Packages(unittest.TestCase):
                                   and not dll.startswith("api-ms-win-crt-")], tool)
             self.assertEqual(0, resource_size, f"{tool}: no resources, no manifest")
 
+    def check_man_page(self, data, tool):
+        """gzip -9n: best compression, no name and no time stamp; a man page
+        that names this version."""
+        flags, mtime, extra_flags = struct.unpack_from("<BIB", data, 3)
+        self.assertEqual((0, 0, 2), (flags, mtime, extra_flags), f"{tool}: gzip -9n header")
+        first = gzip.decompress(data).split(b"\n", 1)[0].decode()
+        self.assertEqual(f'.TH {tool.upper()} 1 "2026" "{NAME} {VERSION}" "User Commands"', first)
+
     @unittest.skipIf(WINDOWS, "the .tar.gz is a Linux package")
     def test_tar_gz(self):
-        folder = self.unpacked(self.made("*.tar.gz"))
+        folder = self.unpacked(self.made(".tar.gz"), f"{NAME}-{VERSION}-Linux")
+        self.assertEqual(["LICENSE", "bin", "share"], sorted(os.listdir(folder)))
+        self.assertEqual(LICENSE, read(os.path.join(folder, "LICENSE")))
+        self.assertEqual(sorted(f"{tool}.1.gz" for tool in TOOLS),
+                         sorted(os.listdir(os.path.join(folder, "share/man/man1"))))
         for tool in TOOLS:
-            self.assertTrue(os.path.isfile(os.path.join(folder, f"share/man/man1/{tool}.1")))
+            self.check_man_page(read(os.path.join(folder, f"share/man/man1/{tool}.1.gz")), tool)
         self.check_tools_with_settings(os.path.join(folder, "bin"))
 
+    def deb_files(self):
+        """The .deb's files, as a tar archive."""
+        tar = run(["dpkg-deb", "--fsys-tarfile", self.made(".deb")], text=False, check=True).stdout
+        return tarfile.open(fileobj=io.BytesIO(tar))
+
+    def deb_member(self, path):
+        with self.deb_files() as t:
+            return t.extractfile(path).read()
+
     @unittest.skipIf(WINDOWS, "the .deb is a Linux package")
-    def test_deb(self):
-        listing = subprocess.run(["dpkg-deb", "--contents", self.made("*.deb")], check=True,
-                                 capture_output=True, text=True).stdout
-        names = {line.split()[-1] for line in listing.splitlines()}
-        for name in TOOLS + ["initsrt.txt"]:
-            self.assertIn(f"./usr/bin/{name}", names)
-        for tool in TOOLS:
-            self.assertIn(f"./usr/share/man/man1/{tool}.1", names)
+    def test_deb_layout(self):
+        with self.deb_files() as t:
+            tree = {m.name + ("/" if m.isdir() else ""):
+                    m.linkname if m.issym() else "dir" if m.isdir() else "file"
+                    for m in t.getmembers() if m.name != "."}
+            modes = {m.name: m.mode for m in t.getmembers()}
+        self.assertEqual(DEB_TREE, tree)
+        for tool in TOOL_NAMES:
+            self.assertEqual(0o755, modes[f"./usr/lib/{NAME}/{tool}"], tool)
+            self.check_man_page(self.deb_member(f"./usr/share/man/man1/{tool}.1.gz"), tool)
+        self.assertEqual(SETTINGS, self.deb_member(f".{CONFFILE}"))
+        changelog = gzip.decompress(self.deb_member(f"./usr/share/doc/{NAME}/changelog.gz"))
+        self.assertRegex(changelog.decode(), rf"^{NAME} \({re.escape(VERSION)}\) unstable; "
+                         rf"urgency=medium\n\n  \* .*\n\n -- {re.escape(MAINTAINER)}  "
+                         r"\w{3}, \d\d \w{3} \d{4} \d\d:\d\d:\d\d \+0000\n$")
+        copyright_text = self.deb_member(f"./usr/share/doc/{NAME}/copyright").decode()
+        self.assertTrue(copyright_text.startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        self.assertIn("\nLicense: Expat\n", copyright_text)
+        licence_body = LICENSE.decode().split("\n\n", 2)[2].rstrip("\n")
+        self.assertIn("\n " + licence_body.replace("\n\n", "\n.\n").replace("\n", "\n ") + "\n",
+                      copyright_text)
+
+    @unittest.skipIf(WINDOWS, "the .deb is a Linux package")
+    def test_deb_control(self):
+        deb = self.made(".deb")
+        self.assertEqual(f"{NAME}_{VERSION}_amd64.deb", os.path.basename(deb))
+        fields = {field: run(["dpkg-deb", "--field", deb, field]).stdout.rstrip("\n")
+                  for field in ("Package", "Version", "Maintainer", "Homepage", "Description")}
+        self.assertEqual({"Package": NAME, "Version": VERSION, "Maintainer": MAINTAINER,
+                          "Homepage": MAKER_URL},
+                         {k: v for k, v in fields.items() if k != "Description"})
+        self.assertRegex(MAINTAINER, r"^[^<>]+ <[^<>@\s]+@[^<>@\s]+>$")
+        self.assertEqual([], [line for line in fields["Description"].split("\n") if len(line) > 80])
+        with tarfile.open(fileobj=io.BytesIO(run(["dpkg-deb", "--ctrl-tarfile", deb],
+                                                 text=False).stdout)) as t:
+            self.assertEqual(f"{CONFFILE}\n".encode(), t.extractfile("./conffiles").read())
+
+    @unittest.skipIf(WINDOWS, "the .deb is a Linux package")
+    def test_deb_lintian(self):
+        if shutil.which("lintian") is None:
+            self.skipTest("lintian is not installed (apt-get install lintian)")
+        proc = run(["lintian", "--fail-on", "error,warning", "--pedantic", "--display-info",
+                    self.made(".deb")])
+        print(f"lintian --pedantic --display-info:\n{proc.stdout}", file=sys.stderr)
+        self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
+        self.assertEqual([], re.findall(r"^[EW]: .*", proc.stdout, re.M))
+
+
+APT = ["apt-get", "-y", "-q", "--no-install-recommends", "-o", "DPkg::Lock::Timeout=600"]
+APT_ENV = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+
+
+def dpkg_status(package):
+    """dpkg's status of a package ("install ok installed", "deinstall ok
+    config-files", ...), or None when dpkg knows nothing of it."""
+    proc = run(["dpkg-query", "--show", "--showformat=${Status}", package])
+    return proc.stdout if proc.returncode == 0 and proc.stdout else None
+
+
+def cannot_install_for_real():
+    if WINDOWS:
+        return "the .deb is a Linux package"
+    if shutil.which("dpkg") is None or shutil.which("apt-get") is None:
+        return "no dpkg or apt-get: not a Debian system, so the .deb is not installed for real"
+    if os.geteuid() != 0:
+        return "not root: installing the .deb for real needs root (CI runs as root)"
+    return None
+
+
+@unittest.skipIf(cannot_install_for_real(), cannot_install_for_real())
+class InstalledDeb(unittest.TestCase):
+    """The .deb through apt-get, as root. One run at a time on a machine: the
+    package is system-wide."""
+
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="installed-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder)
+        os.chmod(cls.folder, 0o755)  # apt reads the .deb as its own user
+        lock = open(os.path.join(tempfile.gettempdir(), f"{NAME}-package-test.lock"), "w")
+        cls.addClassCleanup(lock.close)
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if dpkg_status(NAME) is not None:
+            raise unittest.SkipTest(f"{NAME} is on this machine already ({dpkg_status(NAME)}); "
+                                    "the test would replace and purge it")
+        subprocess.run([CPACK, "--config", CONFIG, "-G", "DEB", "-B", cls.folder], check=True,
+                       stdout=subprocess.DEVNULL)
+        (cls.deb,) = glob.glob(os.path.join(cls.folder, "*.deb"))
+        os.chmod(cls.deb, 0o644)
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="work-", dir=self.folder)
+
+    def apt(self, *args):
+        proc = run(APT + list(args), env=APT_ENV, stdin=subprocess.DEVNULL)
+        self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
+
+    def install(self, *packages):
+        """apt-get install of packages not yet on the machine; whatever it adds
+        is purged when the test ends. Skips rather than upgrade or remove a
+        package the machine has."""
+        simulated = run(APT + ["--simulate", "install"] + list(packages), env=APT_ENV)
+        if simulated.returncode != 0:
+            self.skipTest(f"apt-get cannot install {' '.join(packages)}: "
+                          f"{simulated.stderr.strip() or simulated.stdout.strip()}")
+        changes = re.findall(r"^(Inst|Remv) (\S+)( \[)?", simulated.stdout, re.M)
+        touched = [name for action, name, old in changes
+                   if action == "Remv" or old or dpkg_status(name) is not None]
+        if touched:
+            self.skipTest(f"installing {' '.join(packages)} would upgrade or remove "
+                          f"{' '.join(touched)} on this machine")
+        added = [name for _, name, _ in changes]
+        self.addCleanup(self.purge_if_present, added)
+        self.apt("install", *packages)
+
+    def purge_if_present(self, packages):
+        present = [name for name in packages if dpkg_status(name) is not None]
+        if present:
+            self.apt("purge", *present)
+
+    def linecue_output(self):
+        self.assertEqual("/usr/bin/linecue", shutil.which("linecue"))
+        return convert_talk(["linecue"], self.work)
+
+    def test_settings_edited_in_etc_survive_until_purge(self):
+        self.install(self.deb)
+        self.assertEqual(TALK_SRT, self.linecue_output(), "the packaged settings")
+        for tool, arg, output in (("cueflat", "talk.txt.srt", "talk.txt.srt.txt"),
+                                  ("cuenodeco", "talk.txt.srt", "talk.txt.srt_nodeco.srt")):
+            proc = subprocess.run([tool, arg], cwd=self.work, stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=60)
+            self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
+            self.assertTrue(os.path.isfile(os.path.join(self.work, output)), output)
+
+        with open(CONFFILE, "wb") as f:
+            f.write(EDITED_SETTINGS)
+        self.assertEqual(EDITED_SRT, self.linecue_output(), "the edited settings")
+        self.apt("install", "--reinstall", self.deb)
+        self.assertEqual(EDITED_SETTINGS, read(CONFFILE), "kept on reinstall")
+        self.assertEqual(EDITED_SRT, self.linecue_output())
+
+        self.apt("remove", NAME)
+        for path in [f"/usr/bin/{tool}" for tool in TOOL_NAMES] + [f"/usr/lib/{NAME}"]:
+            self.assertFalse(os.path.lexists(path), f"{path} removed")
+        self.assertEqual(EDITED_SETTINGS, read(CONFFILE), "kept on remove")
+        self.assertEqual("deinstall ok config-files", dpkg_status(NAME))
+
+        self.apt("purge", NAME)
+        self.assertFalse(os.path.lexists(f"/etc/{NAME}"), "removed on purge")
+        self.assertIsNone(dpkg_status(NAME))
+
+    def test_beside_debians_cuetools(self):
+        if dpkg_status("cuetools") != "install ok installed":
+            self.install("cuetools")
+        self.install(self.deb)
+        self.assertEqual(TALK_SRT, self.linecue_output())
+        sheet = os.path.join(self.work, "disc.cue")
+        with open(sheet, "w") as f:
+            f.write('FILE "disc.wav" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n'
+                    '  TRACK 02 AUDIO\n    INDEX 01 01:02:03\n')
+        proc = run(["cuebreakpoints", sheet])
+        self.assertEqual((0, "1:02.03\n"), (proc.returncode, proc.stdout), proc.stderr)
 
 
 if __name__ == "__main__":
