@@ -94,6 +94,31 @@ bool write_all(int fd, const char* buf, std::size_t size) {
 
 bool close_file(int fd) { return _close(fd) == 0; }
 
+int open_output(const Path& path, bool& created) {
+  if (beyond_max_path(path)) return -1;
+  const int fd = _wopen(path.c_str(), _O_WRONLY | _O_BINARY);
+  created = false;
+  if (fd >= 0 || errno != ENOENT) return fd;
+  created = true;
+  return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+bool empty_output(int fd) {
+  const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (GetFileType(file) != FILE_TYPE_DISK) return true;
+  return _chsize_s(fd, 0) == 0;
+}
+
+// A file's identity is its volume's serial number and its index on that volume.
+bool same_file(int fd1, int fd2) {
+  BY_HANDLE_FILE_INFORMATION info1{};
+  BY_HANDLE_FILE_INFORMATION info2{};
+  return GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd1)), &info1) &&
+         GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd2)), &info2) &&
+         info1.dwVolumeSerialNumber == info2.dwVolumeSerialNumber &&
+         info1.nFileIndexHigh == info2.nFileIndexHigh && info1.nFileIndexLow == info2.nFileIndexLow;
+}
+
 bool remove_file(const Path& path) { return DeleteFileW(path.c_str()) != 0; }
 
 const char* find_last(const char* begin, const char* end, char c) {
