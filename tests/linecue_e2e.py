@@ -201,6 +201,12 @@ cases = [
            files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT},
            closed=closed, not_on=WINE_CLOSED_CONSOLE if {0, 1} <= set(closed) else {})
       for closed in ((0,), (1,), (2,), (0, 1, 2))],
+    Case("descriptor 0 closed: the prompts read nothing", ["talk.txt"],
+         BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ 0.000 秒\n" + ASK_INTERVAL
+         + confirm("0.000", "0.000") + DONE, 0, files={"talk.txt": b"2\n3\nx\n"},
+         want={"talk.txt.srt": b"".join(b"%d\n00:00:00,000 --> 00:00:00,000\n%s\n\n" % (i + 1, t)
+                                        for i, t in enumerate((b"2", b"3", b"x")))},
+         closed=(0,)),
     Case("console pipe closed early", ["talk.txt"], "", 0,
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT},
          console_gone=True),
