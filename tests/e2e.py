@@ -100,10 +100,13 @@ WINDOWS_READ_ERROR = dict(stderr="Error reading input file: Invalid argument\n")
 # wine deletes no link to a device (a Windows disk holds none), so it stays.
 WINDOWS_DEVICE_LINK = dict(want={})
 # Its own cmd too, with status 0 or 1.
-WINE_CLOSED_CONSOLE = {"wine": "wine ends a program started without descriptors 0 and 1 at its "
-                               "first console write"}
+WINE_CLOSED_CONSOLE = {"wine": "wine ends a program started without descriptors 0 and 1 "
+                               "at its first console write"}
 NEEDS_UNWRITABLE_FOLDER = {"windows": "needs a folder its user cannot write to: POSIX permissions "
                                       "bind no root process, and wine runs only for its prefix's owner"}
+NEEDS_READ_ONLY_FILE = {"windows": "needs a user whom a read-only file refuses: POSIX "
+                                   "permissions bind no root process, and wine runs only "
+                                   "for its prefix's owner"}
 
 
 def windows_too_long(stdout):
@@ -327,7 +330,7 @@ def output_safety_cases(opened, suffix):
         Case("read-only existing output", ["a.srt"], opened("a.srt"), 1,
              stderr="Error creating output file: Permission denied\n",
              files={"a.srt": b"a\n", out: ReadOnly(b"old\r\n")}, unprivileged=True,
-             want={out: b"old\r\n"}, waits=False, not_on=NEEDS_UNWRITABLE_FOLDER),
+             want={out: b"old\r\n"}, waits=False, not_on=NEEDS_READ_ONLY_FILE),
     ]
 
 

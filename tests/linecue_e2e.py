@@ -5,10 +5,10 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import (EXIT_LINE, NEEDS_UNWRITABLE_FOLDER, SAME_FILE, SEP,  # noqa: E402
-                 WINDOWS_DEVICE_LINK, WINDOWS_INPUT_DIR, WINDOWS_OUTPUT_DIR, WINDOWS_READ_ERROR,
-                 WINE_CLOSED_CONSOLE, Case, Dir, Hardlink, ReadOnly, Symlink, arg_bytes, banner,
-                 main, windows_too_long)
+from e2e import (EXIT_LINE, NEEDS_READ_ONLY_FILE, NEEDS_UNWRITABLE_FOLDER, SAME_FILE,  # noqa: E402
+                 SEP, WINDOWS_DEVICE_LINK, WINDOWS_INPUT_DIR, WINDOWS_OUTPUT_DIR,
+                 WINDOWS_READ_ERROR, WINE_CLOSED_CONSOLE, Case, Dir, Hardlink, ReadOnly, Symlink,
+                 arg_bytes, banner, main, windows_too_long)
 
 BANNER = banner("--- linecue version 0.03 ---")
 HINTS = ("Please drag and drop the txt file onto the EXE itself, not onto this screen.\n"
@@ -193,7 +193,7 @@ cases = [
     Case("read-only existing output", ["talk.txt"], BANNER + opened("talk.txt"), 1,
          stderr="Error creating output file: Permission denied\n",
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": ReadOnly(OLD)},
-         unprivileged=True, want={"talk.txt.srt": OLD}, waits=True, not_on=NEEDS_UNWRITABLE_FOLDER),
+         unprivileged=True, want={"talk.txt.srt": OLD}, waits=True, not_on=NEEDS_READ_ONLY_FILE),
     # Closed standard descriptors read as an empty console and write to none:
     # no file takes their numbers.
     *[Case(f"descriptors {' '.join(map(str, closed))} closed", ["talk.txt"],
