@@ -54,8 +54,9 @@ bool write_all(int fd, const char* buf, std::size_t size);
 bool close_file(int fd);
 
 // Opens the output for writing, creating it when there is none (created tells
-// which); an existing file keeps its bytes until empty_output(). It fails where
-// create_output() would, with the same errors.
+// which); an existing file keeps its bytes until empty_output(). Its errors are
+// create_output()'s; on Windows it also opens a hidden or system file, which
+// create_output() is refused.
 int open_output(const Path& path, bool& created);
 // Empties a regular file opened by open_output; a device or a pipe is left as it is.
 bool empty_output(int fd);
