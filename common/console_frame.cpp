@@ -24,6 +24,7 @@ const ToolProfile linecue_profile = {
     .output_suffix = ".srt",
     .waits_on_failure = true,
     .done_line = "Done",
+    .body_starts_conversion = true,
 };
 
 const ToolProfile cueflat_profile = {
@@ -36,6 +37,7 @@ const ToolProfile cueflat_profile = {
     .output_suffix = ".txt",
     .waits_on_failure = false,
     .done_line = nullptr,
+    .body_starts_conversion = false,
 };
 
 const ToolProfile cuenodeco_profile = {
@@ -48,6 +50,7 @@ const ToolProfile cuenodeco_profile = {
     .output_suffix = "_nodeco.srt",
     .waits_on_failure = false,
     .done_line = nullptr,
+    .body_starts_conversion = false,
 };
 
 // Console output and the key read have no failure to act on: the wait goes on
@@ -86,11 +89,25 @@ void report(const char* what, int err) {
   std::perror(what);
 }
 
+// perror's form for a cause that has no errno.
+void report_cause(const char* what, const char* cause) {
+  (void)std::fflush(stdout);
+  (void)std::fprintf(stderr, "%s: %s\n", what, cause);
+}
+
+// The open output, and whether the conversion has started replacing it.
+struct RunOutput {
+  int fd = -1;
+  bool started = false;
+};
+RunOutput run_output;
+
 // Runs the body and closes both files; false after reporting a failure.
-bool convert(int in, int out, ToolBody body) {
+bool convert(const ToolProfile& profile, int in, int out, ToolBody body) {
   LineReader fin(in);
   OutputFile fout(out);
-  const bool body_done = body(fin, fout);
+  run_output = {.fd = out, .started = false};
+  const bool body_done = (profile.body_starts_conversion || start_conversion()) && body(fin, fout);
   int read_error = fin.error();
   if (!platform::close_file(in) && read_error == 0) read_error = errno;
   const bool written = fout.close();
@@ -108,6 +125,15 @@ bool convert(int in, int out, ToolBody body) {
 }
 
 }  // namespace
+
+bool start_conversion() {
+  if (!platform::empty_output(run_output.fd)) {
+    report("Error creating output file", errno);
+    return false;
+  }
+  run_output.started = true;
+  return true;
+}
 
 int run_tool(const ToolProfile& profile, int argc, platform::PathChar** argv, ToolBody body) {
   platform::init_runtime();
@@ -137,15 +163,23 @@ int run_tool(const ToolProfile& profile, int argc, platform::PathChar** argv, To
   const std::string output_filename = input_filename + profile.output_suffix;
   std::printf("output_file: %s\n", output_filename.c_str());
   const platform::Path output_path = input_path + platform::ascii_path(profile.output_suffix);
-  const int out = platform::create_output(output_path);
+  bool created = false;
+  const int out = platform::open_output(output_path, created);
   if (out < 0) {
     report("Error creating output file", errno);
     platform::close_file(in);
     return fail(profile);
   }
-  if (!convert(in, out, body)) {
+  // Emptying the output would empty the input before a byte of it is read.
+  if (platform::same_file(in, out)) {
+    report_cause("Error creating output file", "It is the input file");
+    platform::close_file(out);
+    platform::close_file(in);
+    return fail(profile);
+  }
+  if (!convert(profile, in, out, body)) {
     // The failure is already reported; an output that cannot be removed stays.
-    (void)platform::remove_file(output_path);
+    if (created || run_output.started) (void)platform::remove_file(output_path);
     return fail(profile);
   }
   if (profile.done_line != nullptr) std::printf("%s\n", profile.done_line);

@@ -17,7 +17,8 @@ struct ToolProfile {
   const char* extension_message;  // printf format for the rejected path
   const char* output_suffix;      // appended to the whole input path
   bool waits_on_failure;
-  const char* done_line;  // printed before the exit line, or null
+  const char* done_line;        // printed before the exit line, or null
+  bool body_starts_conversion;  // the body calls start_conversion() once the user confirmed
 };
 
 extern const ToolProfile linecue_profile;
@@ -27,6 +28,12 @@ extern const ToolProfile cuenodeco_profile;
 // A tool's work on the two open files. It returns false only after printing
 // why it gave up; read and write errors are the frame's to report.
 using ToolBody = bool (*)(LineReader& fin, OutputFile& fout);
+
+// Empties an output that existed: until then it keeps its bytes, and a run that
+// ends or fails leaves it as it was; from then on a failure removes it. The
+// frame calls it before the body unless the profile leaves that to the body.
+// False after reporting why.
+bool start_conversion();
 
 // The whole run, given the arguments of main (wmain on Windows); returns the
 // exit status.

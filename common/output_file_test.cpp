@@ -45,7 +45,8 @@ TEST(OutputFile, WritesEveryByteInOrder) {
 
 #ifndef _WIN32
 TEST(OutputFile, ReportsAFullDisk) {
-  OutputFile out(platform::create_output(platform::ascii_path("/dev/full")));
+  bool created = false;
+  OutputFile out(platform::open_output(platform::ascii_path("/dev/full"), created));
   out.write("text\n");
   EXPECT_TRUE(out.ok());  // still buffered
   EXPECT_FALSE(out.close());

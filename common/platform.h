@@ -38,7 +38,9 @@ inline constexpr std::size_t kIoBlockSize = std::size_t{1} << 20;
 
 // First thing in a run. On Windows a runtime function given an invalid argument
 // (such as a closed descriptor) then returns its error value instead of ending
-// the process.
+// the process. On POSIX a closed standard descriptor is opened on /dev/null, so
+// that no file takes its number and console text never lands in a file, and a
+// console that goes away (a closed pipe) fails its writes instead of ending the run.
 void init_runtime();
 
 // A command-line argument as the runtime's narrow argument vector gives it: on
@@ -54,10 +56,18 @@ Path extended_length_path(const Path& path);
 
 // Each returns -1 (or false) with errno set on failure.
 int open_input(const Path& path);                          // a directory is refused with EISDIR
-int create_output(const Path& path);                       // replaces an existing file
 long long read_some(int fd, char* buf, std::size_t size);  // 0 at end of file
 bool write_all(int fd, const char* buf, std::size_t size);
 bool close_file(int fd);
+
+// Opens the output for writing, creating it when there is none (created tells
+// which); an existing file keeps its bytes until empty_output(). On Windows it
+// also opens a hidden or system file, which an open that truncates is refused.
+int open_output(const Path& path, bool& created);
+// Empties a regular file opened by open_output; a device or a pipe is left as it is.
+bool empty_output(int fd);
+// True when both open descriptors lead to one file (any of its names or links).
+bool same_file(int fd1, int fd2);
 
 // False when the file could not be removed.
 bool remove_file(const Path& path);

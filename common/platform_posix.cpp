@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -44,7 +45,15 @@ bool executable_path(std::string& path) {
 
 }  // namespace
 
-void init_runtime() {}
+void init_runtime() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // Every lower number is open, so /dev/null takes this one.
+    (void)open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+  }
+  // The console's writes are never acted on; an output file's fails with EPIPE.
+  (void)std::signal(SIGPIPE, SIG_IGN);
+}
 
 std::string narrow_argument(const Path& arg) { return arg; }
 
@@ -56,10 +65,6 @@ int open_input(const Path& path) {
     return -1;
   }
   return fd;
-}
-
-int create_output(const Path& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
 long long read_some(int fd, char* buf, std::size_t size) {
@@ -85,6 +90,28 @@ bool write_all(int fd, const char* buf, std::size_t size) {
 }
 
 bool close_file(int fd) { return close(fd) == 0; }
+
+int open_output(const Path& path, bool& created) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  created = false;
+  if (fd >= 0 || errno != ENOENT) return fd;
+  created = true;
+  // Not O_EXCL: a link to a file that does not exist yet must still create it.
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+}
+
+bool empty_output(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  return !S_ISREG(st.st_mode) || ftruncate(fd, 0) == 0;
+}
+
+bool same_file(int fd1, int fd2) {
+  struct stat st1 {};
+  struct stat st2 {};
+  return fstat(fd1, &st1) == 0 && fstat(fd2, &st2) == 0 && st1.st_dev == st2.st_dev &&
+         st1.st_ino == st2.st_ino;
+}
 
 bool remove_file(const Path& path) { return unlink(path.c_str()) == 0; }
 

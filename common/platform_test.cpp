@@ -15,6 +15,12 @@
 
 namespace {
 
+// The output as the tools open it, whether or not it exists.
+int open_output(const platform::Path& path) {
+  bool created = false;
+  return platform::open_output(path, created);
+}
+
 #ifdef _WIN32
 const char kSelf[] = "platform_test.exe";
 #else
@@ -38,7 +44,7 @@ TEST(Platform, FilesHoldEveryByteAsWritten) {
       "c\n\x1a\0z",
       10);
   const platform::Path name = platform::ascii_path("platform_test_bytes.txt");
-  const int out = platform::create_output(name);
+  const int out = open_output(name);
   ASSERT_GE(out, 0);
   EXPECT_TRUE(platform::write_all(out, bytes.data(), bytes.size()));
   EXPECT_TRUE(platform::close_file(out));
@@ -75,7 +81,7 @@ TEST(Platform, ADirectoryIsNeitherInputNorOutput) {
   EXPECT_EQ(-1, platform::open_input(dir));
   EXPECT_EQ(EISDIR, errno);
   errno = 0;
-  EXPECT_EQ(-1, platform::create_output(dir));
+  EXPECT_EQ(-1, open_output(dir));
   EXPECT_EQ(EISDIR, errno);
   EXPECT_TRUE(std::filesystem::remove(dir));
 }
@@ -137,7 +143,7 @@ TEST(Platform, FilesBeyondMaxPathAreCreatedReadAndRemoved) {
   }
   const std::wstring name = dirs.back() + L"/a.srt";
 
-  const int out = platform::create_output(name);
+  const int out = open_output(name);
   ASSERT_GE(out, 0);
   EXPECT_TRUE(platform::write_all(out, "cue\n", 4));
   EXPECT_TRUE(platform::close_file(out));
@@ -162,7 +168,7 @@ TEST(Platform, AFileHeldByAnotherProgramIsRefusedAccess) {
   EXPECT_EQ(-1, platform::open_input(name));
   EXPECT_EQ(EACCES, errno);
   errno = 0;
-  EXPECT_EQ(-1, platform::create_output(name));
+  EXPECT_EQ(-1, open_output(name));
   EXPECT_EQ(EACCES, errno);
   EXPECT_TRUE(CloseHandle(held));
   EXPECT_TRUE(platform::remove_file(name));

@@ -80,13 +80,6 @@ int open_input(const Path& path) {
   return fd >= 0 ? fd : refused_open(name);
 }
 
-int create_output(const Path& path) {
-  const Path name = extended_length_path(path);
-  const int fd =
-      _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-  return fd >= 0 ? fd : refused_open(name);
-}
-
 long long read_some(int fd, char* buf, std::size_t size) {
   return _read(fd, buf, clamp_count(size));
 }
@@ -105,6 +98,32 @@ bool write_all(int fd, const char* buf, std::size_t size) {
 }
 
 bool close_file(int fd) { return _close(fd) == 0; }
+
+int open_output(const Path& path, bool& created) {
+  const Path name = extended_length_path(path);
+  const int fd = _wopen(name.c_str(), _O_WRONLY | _O_BINARY);
+  created = false;
+  if (fd >= 0) return fd;
+  if (errno != ENOENT) return refused_open(name);
+  created = true;
+  const int made = _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+  return made >= 0 ? made : refused_open(name);
+}
+bool empty_output(int fd) {
+  const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (GetFileType(file) != FILE_TYPE_DISK) return true;
+  return _chsize_s(fd, 0) == 0;
+}
+
+// A file's identity is its volume's serial number and its index on that volume.
+bool same_file(int fd1, int fd2) {
+  BY_HANDLE_FILE_INFORMATION info1{};
+  BY_HANDLE_FILE_INFORMATION info2{};
+  return GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd1)), &info1) &&
+         GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd2)), &info2) &&
+         info1.dwVolumeSerialNumber == info2.dwVolumeSerialNumber &&
+         info1.nFileIndexHigh == info2.nFileIndexHigh && info1.nFileIndexLow == info2.nFileIndexLow;
+}
 
 bool remove_file(const Path& path) { return DeleteFileW(extended_length_path(path).c_str()) != 0; }
 

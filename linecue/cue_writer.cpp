@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "console_frame.h"
 #include "settings_file.h"
 #include "timing_prompt.h"
 
@@ -134,6 +135,6 @@ bool linecue_body(LineReader& fin, OutputFile& fout) {
   double len_sec = 0.0;
   double iv = 0.0;
   load_settings(len_sec, iv);
-  if (!settle_timing_values(len_sec, iv)) return false;
+  if (!settle_timing_values(len_sec, iv) || !start_conversion()) return false;
   return write_cues(fin, fout, len_sec, iv);
 }

@@ -53,6 +53,16 @@ class Dir:
 
 
 @dataclasses.dataclass
+class Hardlink:
+    target: str  # a name made before this one
+
+
+@dataclasses.dataclass
+class ReadOnly:
+    data: bytes
+
+
+@dataclasses.dataclass
 class Case:
     name: str
     argv: list
@@ -67,6 +77,10 @@ class Case:
     # With standard input held open: True, the tool must print all and then wait
     # for Enter; False, it must end without reading any. None: not checked.
     waits: bool = None
+    # With waits: the run is ended at its wait by this signal on POSIX, killed on Windows.
+    ended_by: int = 0
+    closed: tuple = ()  # standard descriptors closed when the tool starts
+    console_gone: bool = False  # standard output is a pipe that nobody reads any more
     windows: dict = dataclasses.field(default_factory=dict)  # fields that differ on Windows
     not_on: dict = dataclasses.field(default_factory=dict)  # "posix", "windows" or "wine" -> why
 
@@ -103,8 +117,14 @@ WINDOWS_NAME_TOO_LONG = dict(stderr="Error creating output file: No such file or
 WINDOWS_READ_ERROR = dict(stderr="Error reading input file: Invalid argument\n")
 # wine deletes no link to a device (a Windows disk holds none), so it stays.
 WINDOWS_DEVICE_LINK = dict(want={})
+# Its own cmd too, with status 0 or 1.
+WINE_CLOSED_CONSOLE = {"wine": "wine ends a program started without descriptors 0 and 1 "
+                               "at its first console write"}
 NEEDS_UNWRITABLE_FOLDER = {"windows": "needs a folder its user cannot write to: POSIX permissions "
                                       "bind no root process, and wine runs only for its prefix's owner"}
+NEEDS_READ_ONLY_FILE = {"windows": "needs a user whom a read-only file refuses: POSIX "
+                                   "permissions bind no root process, and wine runs only "
+                                   "for its prefix's owner"}
 
 
 def _make(path, content):
@@ -113,6 +133,11 @@ def _make(path, content):
         os.symlink(content.target, path)
     elif isinstance(content, Dir):
         os.makedirs(path, exist_ok=True)
+    elif isinstance(content, Hardlink):
+        os.link(os.path.join(os.path.dirname(path), content.target), path)
+    elif isinstance(content, ReadOnly):
+        _make(path, content.data)
+        os.chmod(path, 0o444)
     else:
         with open(path, "wb") as f:
             f.write(content)
@@ -134,11 +159,33 @@ def run_case(case, folder):
             prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + prefix
     env = dict(os.environ, LANG=LOCALE, LC_ALL=LOCALE)
     if case.waits is None:
-        proc = subprocess.run(prefix + [exe] + case.argv, cwd=folder, input=case.stdin,
-                              capture_output=True, env=env, timeout=60)
+        proc = _run_with_streams(prefix + [exe] + case.argv, folder, env, case)
     else:
         proc = _run_holding_stdin(prefix + [exe] + case.argv, folder, env, case)
     os.chmod(folder, 0o755)
+    return proc
+
+
+def _run_with_streams(cmd, folder, env, case):
+    """subprocess.run with the descriptors in case.closed closed in the tool and,
+    with case.console_gone, standard output a pipe whose reader has gone."""
+    stdout = subprocess.PIPE
+    if case.console_gone:
+        reader, stdout = os.pipe()
+        os.close(reader)
+
+    def close_streams():
+        for fd in case.closed:
+            os.close(fd)
+
+    try:
+        proc = subprocess.run(cmd, cwd=folder, input=None if 0 in case.closed else case.stdin,
+                              stdout=stdout, stderr=subprocess.PIPE, env=env, timeout=60,
+                              preexec_fn=close_streams if case.closed else None)
+    finally:
+        if case.console_gone:
+            os.close(stdout)
+    proc.stdout = proc.stdout or b""
     return proc
 
 
@@ -163,6 +210,10 @@ def _run_holding_stdin(cmd, folder, env, case):
     if case.waits:
         time.sleep(0.3)
         waited = proc.poll() is None
+        if case.ended_by and IS_WINDOWS:
+            proc.kill()
+        elif case.ended_by:
+            proc.send_signal(case.ended_by)
     else:
         try:
             proc.wait(timeout=30)
@@ -267,6 +318,51 @@ def srt_tool_cases(title, suffix):
              files={"a.srt": b"a\n", "a.srt" + suffix: b"old" * 1000}, want={"a.srt" + suffix: b"a\n"}),
         Case("text file accepted", ["notes.txt"], opened("notes.txt") + EXIT_LINE, 0,
              files={"notes.txt": b"<b>n</b>\n"}, want={"notes.txt" + suffix: b"n\n"}),
+    ] + output_safety_cases(opened, suffix) + closed_stream_cases(opened, suffix)
+
+
+# Input bytes that read the same on every system (native() leaves CR LF alone).
+SAME_FILE_INPUT = b"1\r\n0:01 --> 0:02\r\n<b>x</b>\r\n"
+SAME_FILE = "Error creating output file: It is the input file\n"
+
+
+def output_safety_cases(opened, suffix):
+    """What the output name leads to is never lost or changed in kind: the input
+    itself, a link, a file kept read-only or linked under another name."""
+    out = "a.srt" + suffix
+    converted = opened("a.srt") + EXIT_LINE
+    return [
+        Case(f"output is the input through a {kind}", ["a.srt"], opened("a.srt"), 1,
+             stderr=SAME_FILE, files={"a.srt": SAME_FILE_INPUT, out: link},
+             want={"a.srt": SAME_FILE_INPUT, out: SAME_FILE_INPUT}, waits=False)
+        for kind, link in (("hard link", Hardlink("a.srt")), ("symbolic link", Symlink("a.srt")))
+    ] + [
+        Case("dangling link as the output creates its target", ["a.srt"], converted, 0,
+             files={"a.srt": b"<i>a</i>\n", out: Symlink("made.txt")}, want={"made.txt": b"a\n"}),
+        Case("existing output keeps its other names", ["a.srt"], converted, 0,
+             files={"a.srt": b"a\n", out: b"old\n", "other.txt": Hardlink(out)},
+             want={out: b"a\n", "other.txt": b"a\n"}),
+        Case("read-only existing output", ["a.srt"], opened("a.srt"), 1,
+             stderr="Error creating output file: Permission denied\n",
+             files={"a.srt": b"a\n", out: ReadOnly(b"old\r\n")}, unprivileged=True,
+             want={out: b"old\r\n"}, waits=False, not_on=NEEDS_READ_ONLY_FILE),
+    ]
+
+
+def closed_stream_cases(opened, suffix):
+    """Standard descriptors closed at the start, and a console that goes away:
+    the conversion is whole, the output holds no console text, status 0."""
+    files = {"a.srt": b"<b>a</b>\nb\nc\n"}
+    want = {"a.srt" + suffix: b"a\nb\nc\n"}
+    full = opened("a.srt") + EXIT_LINE
+    return [
+        Case(f"descriptors {' '.join(map(str, closed))} closed", ["a.srt"],
+             "" if 1 in closed else full, 0, files=files, want=want, closed=closed,
+             not_on=WINE_CLOSED_CONSOLE if {0, 1} <= set(closed) else {})
+        for closed in ((0,), (1,), (2,), (0, 1, 2))
+    ] + [
+        Case("console pipe closed early", ["a.srt"], "", 0, files=files, want=want,
+             console_gone=True),
     ]
 
 

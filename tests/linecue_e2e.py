@@ -1,12 +1,14 @@
 """End-to-end cases for linecue."""
 
 import os
+import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import (EXIT_LINE, NEEDS_UNWRITABLE_FOLDER, SEP, WINDOWS_DEVICE_LINK,  # noqa: E402
-                 WINDOWS_NAME_TOO_LONG, WINDOWS_READ_ERROR, Case, Dir, Symlink, arg_bytes,
-                 banner, dropped_name_cases, main)
+from e2e import (EXIT_LINE, NEEDS_READ_ONLY_FILE, NEEDS_UNWRITABLE_FOLDER, SAME_FILE,  # noqa: E402
+                 SEP, WINDOWS_DEVICE_LINK, WINDOWS_NAME_TOO_LONG, WINDOWS_READ_ERROR,
+                 WINE_CLOSED_CONSOLE, Case, Dir, Hardlink, ReadOnly, Symlink, arg_bytes, banner,
+                 dropped_name_cases, main)
 
 BANNER = banner("--- linecue version 0.03 ---")
 HINTS = ("Please drag and drop the txt file onto the EXE itself, not onto this screen.\n"
@@ -44,6 +46,9 @@ LONG_PATH = SEP.join(["d" * 90] * 3) + SEP + "talk.txt"
 LONG_FILE = LONG_PATH.replace(SEP, "/")
 LONG_FOLDER = "/".join(["表" * 80] * 4)
 NON_ASCII = "Vortrag über Filme.txt"  # blanks, and a letter of code page 1252, best fit in 932
+OLD = b"1\r\n00:00:01,000 --> 00:00:02,000\r\ntimed by hand\r\n\r\n"  # the same on every system
+# Killed by the harness under wine: there is no signal for a Windows program.
+KILLED = dict(status=-signal.SIGKILL)
 
 cases = [
     Case("no argument", [], BANNER + HINTS, 1),
@@ -175,6 +180,50 @@ cases = [
          + "Error: cue 2 would start or end beyond any time code that can be written.\n", 1,
          stdin=b"0\n", files={"initsrt.txt": b"length=5e18\n", "talk.txt": b"a\nb\n"},
          want={"talk.txt.srt": None}),
+    # Until the user confirms, an existing output keeps its bytes, whatever ends the run.
+    Case("ctrl-c at the confirmation keeps an existing output", ["talk.txt"],
+         BANNER + opened("talk.txt") + confirm("2.330", "0.550"), -signal.SIGINT,
+         files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": OLD},
+         want={"talk.txt.srt": OLD}, waits=True, ended_by=signal.SIGINT, windows=KILLED),
+    Case("window closed at the confirmation keeps an existing output", ["talk.txt"],
+         BANNER + opened("talk.txt") + confirm("2.330", "0.550"), -signal.SIGHUP,
+         files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": OLD},
+         want={"talk.txt.srt": OLD}, waits=True, ended_by=signal.SIGHUP, windows=KILLED),
+    Case("ctrl-c at the confirmation leaves a new output empty", ["talk.txt"],
+         BANNER + opened("talk.txt") + confirm("2.330", "0.550"), -signal.SIGINT,
+         files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": b""},
+         waits=True, ended_by=signal.SIGINT, windows=KILLED),
+    Case("nan typed keeps an existing output", ["talk.txt"],
+         BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ nan 秒\n" + ASK_INTERVAL + FINITE,
+         1, stdin=b"nan\n1\n", files={"talk.txt": TALK, "talk.txt.srt": OLD},
+         want={"talk.txt.srt": OLD}, waits=True),
+    *[Case(f"output is the input through a {kind}", ["talk.txt"], BANNER + opened("talk.txt"), 1,
+           stderr=SAME_FILE, files={"initsrt.txt": SETTINGS, "talk.txt": OLD, "talk.txt.srt": link},
+           want={"talk.txt": OLD, "talk.txt.srt": OLD}, waits=True)
+      for kind, link in (("hard link", Hardlink("talk.txt")), ("symbolic link", Symlink("talk.txt")))],
+    Case("dangling link as the output creates its target", ["talk.txt"], BANNER + CONVERTED, 0,
+         files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": Symlink("made.srt")},
+         want={"made.srt": TALK_SRT}),
+    Case("read-only existing output", ["talk.txt"], BANNER + opened("talk.txt"), 1,
+         stderr="Error creating output file: Permission denied\n",
+         files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": ReadOnly(OLD)},
+         unprivileged=True, want={"talk.txt.srt": OLD}, waits=True, not_on=NEEDS_READ_ONLY_FILE),
+    # Closed standard descriptors read as an empty console and write to none:
+    # no file takes their numbers.
+    *[Case(f"descriptors {' '.join(map(str, closed))} closed", ["talk.txt"],
+           "" if 1 in closed else BANNER + CONVERTED, 0,
+           files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT},
+           closed=closed, not_on=WINE_CLOSED_CONSOLE if {0, 1} <= set(closed) else {})
+      for closed in ((0,), (1,), (2,), (0, 1, 2))],
+    Case("descriptor 0 closed: the prompts read nothing", ["talk.txt"],
+         BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ 0.000 秒\n" + ASK_INTERVAL
+         + confirm("0.000", "0.000") + DONE, 0, files={"talk.txt": b"2\n3\nx\n"},
+         want={"talk.txt.srt": b"".join(b"%d\n00:00:00,000 --> 00:00:00,000\n%s\n\n" % (i + 1, t)
+                                        for i, t in enumerate((b"2", b"3", b"x")))},
+         closed=(0,)),
+    Case("console pipe closed early", ["talk.txt"], "", 0,
+         files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT},
+         console_gone=True),
     Case("wildcard argument: the first match converted", ["*.txt"],
          BANNER + opened("a.txt") + SETTLED, 0,
          files={"initsrt.txt": SETTINGS, "a.txt": b"a\n", "b.txt": b"b\n"},
