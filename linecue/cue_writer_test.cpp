@@ -77,10 +77,9 @@ TEST(ConvetTimeToSrt, SplitsHugeTimesExactlyUpToTheBound) {
 // whole hour, minute and second at each power of two up to the bound.
 TEST(ConvetTimeToSrt, FieldsInRangeAndExactUpToTheBound) {
   for (int e = -1; e <= 57; ++e) {
-    const double near = std::ldexp(1.0, e);
     for (const double unit : {3600.0, 60.0, 1.0}) {
-      double t = std::min(std::ceil(near / unit) * unit, 0x1p57);
-      for (int step = 0; step < 4; ++step, t = std::nextafter(t, 0.0)) {
+      double t = std::min(std::ceil(std::ldexp(1.0, e) / unit) * unit, 0x1p57);
+      for (int step = 0; step < 4; ++step) {
         const Fields f = split(t);
         EXPECT_TRUE(0 <= f.m && f.m < 60 && 0 <= f.s && f.s < 60 && 0 <= f.ms && f.ms < 1000)
             << std::fixed << "t = " << t << ": " << f;
@@ -88,6 +87,7 @@ TEST(ConvetTimeToSrt, FieldsInRangeAndExactUpToTheBound) {
         const long long shown = f.h * 3600 + f.m * 60 + f.s;
         EXPECT_TRUE(shown == whole || (shown == whole + 1 && f.ms == 0))
             << std::fixed << "t = " << t << ": " << f;
+        t = std::nextafter(t, 0.0);
       }
     }
   }
