@@ -1,6 +1,7 @@
 // write_cues makes one cue per non-blank line, numbered from 1, with the
 // running sums as times and the timing line printf would write, and stops
-// before the first time that cannot be written.
+// before the first time that cannot be written. Every time of 0 or more that
+// it writes has fields in range that add up to the time's whole seconds.
 #include <cstring>
 #include <string>
 
@@ -35,6 +36,22 @@ Timing take_timing(FuzzInput& in) {
   return t;
 }
 
+// Minutes and seconds below 60, milliseconds below 1000, and hours, minutes
+// and seconds adding up to the whole seconds of t, or to the next one when the
+// lift of the milliseconds carried into the seconds.
+void check_fields(double t) {
+  if (t < 0.0) return;
+  long long h = 0;
+  long long m = 0;
+  long long s = 0;
+  long long ms = 0;
+  convet_time_to_srt(t, h, m, s, ms);
+  FUZZ_CHECK(0 <= m && m < 60 && 0 <= s && s < 60 && 0 <= ms && ms < 1000);
+  const auto whole = static_cast<unsigned long long>(t);
+  const auto shown = static_cast<unsigned long long>(h * 3600 + m * 60 + s);
+  FUZZ_CHECK(shown == whole || (shown == whole + 1 && ms == 0));
+}
+
 // The cues written plainly, and whether every one of them could be written.
 BodyRun cues_slowly(std::string_view bytes, Timing t) {
   BodyRun want{true, ""};
@@ -47,6 +64,8 @@ BodyRun cues_slowly(std::string_view bytes, Timing t) {
       want.result = false;
       break;
     }
+    check_fields(start);
+    check_fields(end);
     const std::string timing = printf_timing_line(start, end);
     FUZZ_CHECK(!timing.empty() && timing.size() <= kTimingLineMax);
     want.output +=

@@ -11,8 +11,14 @@
 
 namespace {
 
-// hours * 3600 stays below 2^63 with room for the rounding of the division.
-constexpr double kMaxCueSeconds = 9.0e18;
+// Up to 2^57 s the split is exact. hours * 3600 is then a multiple of 16 no
+// larger than 2^57, which a double holds exactly. And a quotient t / 3600 never
+// rounds up to a whole n of hours that t has not reached: it would have to lie
+// within half a unit of n's last place, that is t within 1800 such units under
+// 3600 n, yet the double under 3600 n is at least 2048 of them away (3600 is
+// above 2^11). The minutes hold by 30 against 32 likewise. Above 2^57 the
+// product rounds: whole seconds are lost, then minutes and seconds go negative.
+constexpr double kMaxCueSeconds = 0x1p57;
 
 // Like printf's %0*lld: the sign counts toward the width.
 char* put_padded(char* p, long long value, int width) {
@@ -88,9 +94,22 @@ void convet_time_to_srt(double total_seconds, long long& hours, long long& minut
   seconds = static_cast<long long>(total_seconds - hour_part - minute_part);
   const double sec2 = total_seconds - hour_part - minute_part - static_cast<double>(seconds);
   sec3 = static_cast<long long>((sec2 + 1e-15) * 1000.0);
+  // Below 8 s a time can lie within 1e-15 under a whole second (ten sums of
+  // 0.1 give 0.9999999999999999); the lift makes it that second, which then
+  // is 8 at most and carries no further.
+  if (sec3 == 1000) {
+    sec3 = 0;
+    ++seconds;
+  }
 }
 
 bool cue_time_fits(double seconds) { return std::fabs(seconds) <= kMaxCueSeconds; }
+
+bool cue_times_fit(long long id, double start, double end) {
+  if (cue_time_fits(start) && cue_time_fits(end)) return true;
+  std::printf("Error: cue %lld would start or end beyond any time code that can be written.\n", id);
+  return false;
+}
 
 std::size_t format_timing_line(double start, double end, char* out) {
   char* p = put_time(out, start);
@@ -114,11 +133,7 @@ bool write_cues(LineReader& fin, OutputFile& fout, double len_sec, double iv) {
       line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(cr) - line.data()));
     }
     end = len_sec + start;
-    if (!cue_time_fits(start) || !cue_time_fits(end)) {
-      std::printf("Error: cue %lld would start or end beyond any time code that can be written.\n",
-                  id + 1);
-      return false;
-    }
+    if (!cue_times_fit(id + 1, start, end)) return false;
     char* p = put_padded(head, ++id, 1);
     *p++ = '\n';
     p += format_timing_line(start, end, p);

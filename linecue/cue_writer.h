@@ -8,12 +8,18 @@
 
 // Splits a time in seconds into the fields of a SubRip time code. The
 // milliseconds are truncated, after lifting values such as 0.20999999999999996
-// by 1e-15 so that they show 210. Valid for every time that cue_time_fits().
+// by 1e-15 so that they show 210. For every time that cue_time_fits() and is 0
+// or more, the fields are exact and in range; negative times keep their sign
+// in each field.
 void convet_time_to_srt(double total_seconds, long long& hours, long long& minutes,
                         long long& seconds, long long& sec3);
 
-// Finite and small enough that hours * 3600 fits in 64 bits.
+// Finite and no further from 0 than 2^57 s, where the split is still exact.
 bool cue_time_fits(double seconds);
+
+// False, after saying so, when cue number id would start or end at a time
+// that does not fit.
+bool cue_times_fit(long long id, double start, double end);
 
 // Longest timing line that format_timing_line() can produce.
 inline constexpr std::size_t kTimingLineMax = 128;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ios>
 #include <limits>
 #include <string>
 
@@ -45,8 +47,50 @@ TEST(ConvetTimeToSrt, SplitsIntoTruncatedFields) {
       {-3725.5, {-1, -2, -5, -499}},      // the lift goes toward zero for negative times
       {2147486400.0, {596524, 0, 0, 0}},  // past the range of 32-bit fields
       {1e16, {2777777777777, 46, 40, 0}},
+      // Within 1e-15 under a whole second the lift reaches it: ten sums of 0.1.
+      {0.9999999999999999, {0, 0, 1, 0}},
+      {7.999999999999999, {0, 0, 8, 0}},
+      {8.999999999999998, {0, 0, 8, 999}},  // more than 1e-15 under
   };
   for (const auto& r : rows) EXPECT_EQ(r.want, split(r.t)) << "t = " << r.t;
+}
+
+TEST(ConvetTimeToSrt, SplitsHugeTimesExactlyUpToTheBound) {
+  const struct {
+    double t;
+    Fields want;
+  } rows[] = {
+      {0x1p53 - 1, {2501999792983, 36, 31, 0}},
+      {0x1p53, {2501999792983, 36, 32, 0}},
+      {0x1p53 + 2, {2501999792983, 36, 34, 0}},
+      {9007199254742398.0, {2501999792983, 59, 58, 0}},  // 2 s under a whole hour
+      {1e17, {27777777777777, 46, 40, 0}},
+      {144115188075853184.0, {40031996687736, 59, 44, 0}},  // 16 s under the last whole hour
+      {0x1p57 - 16, {40031996687737, 44, 16, 0}},
+      {0x1p57, {40031996687737, 44, 32, 0}},
+  };
+  for (const auto& r : rows) EXPECT_EQ(r.want, split(r.t)) << std::fixed << "t = " << r.t;
+}
+
+// Fields in range whose whole seconds are the time's own (or the next second,
+// with no milliseconds, when the lift carried), for the times just under every
+// whole hour, minute and second at each power of two up to the bound.
+TEST(ConvetTimeToSrt, FieldsInRangeAndExactUpToTheBound) {
+  for (int e = -1; e <= 57; ++e) {
+    for (const double unit : {3600.0, 60.0, 1.0}) {
+      double t = std::min(std::ceil(std::ldexp(1.0, e) / unit) * unit, 0x1p57);
+      for (int step = 0; step < 4; ++step) {
+        const Fields f = split(t);
+        EXPECT_TRUE(0 <= f.m && f.m < 60 && 0 <= f.s && f.s < 60 && 0 <= f.ms && f.ms < 1000)
+            << std::fixed << "t = " << t << ": " << f;
+        const auto whole = static_cast<long long>(t);
+        const long long shown = f.h * 3600 + f.m * 60 + f.s;
+        EXPECT_TRUE(shown == whole || (shown == whole + 1 && f.ms == 0))
+            << std::fixed << "t = " << t << ": " << f;
+        t = std::nextafter(t, 0.0);
+      }
+    }
+  }
 }
 
 std::string timing_line(double start, double end) {
@@ -69,11 +113,14 @@ TEST(FormatTimingLine, MatchesPrintfFieldByField) {
   }
 }
 
-TEST(CueTimeFits, RefusesWhatNoSixtyFourBitFieldHolds) {
+TEST(CueTimeFits, RefusesTimesBeyondTheExactSplit) {
   EXPECT_TRUE(cue_time_fits(0.0));
-  EXPECT_TRUE(cue_time_fits(-8.9e18));
-  EXPECT_TRUE(cue_time_fits(9.0e18));
-  EXPECT_FALSE(cue_time_fits(9.3e18));
+  EXPECT_TRUE(cue_time_fits(1e15));
+  EXPECT_TRUE(cue_time_fits(0x1p57));
+  EXPECT_TRUE(cue_time_fits(-0x1p57));
+  EXPECT_FALSE(cue_time_fits(std::nextafter(0x1p57, 1e300)));
+  EXPECT_FALSE(cue_time_fits(-std::nextafter(0x1p57, 1e300)));
+  EXPECT_FALSE(cue_time_fits(1e308));
   EXPECT_FALSE(cue_time_fits(-1e300));
   EXPECT_FALSE(cue_time_fits(std::numeric_limits<double>::infinity()));
   EXPECT_FALSE(cue_time_fits(std::numeric_limits<double>::quiet_NaN()));
@@ -157,9 +204,34 @@ TEST(WriteCues, OneCuePerNonBlankLine) {
 }
 
 TEST(WriteCues, StopsBeforeATimeTooLargeToWrite) {
-  const CueRun run = cues("a\nb\nc\n", 5e18, 0.0);
-  EXPECT_FALSE(run.ok);
-  EXPECT_EQ("1\n00:00:00,000 --> 1388888888888889:00:00,000\na\n\n", run.out);
+  const struct {
+    double len_sec, iv;
+    bool ok;
+    const char* want;
+  } rows[] = {
+      {1e17, 0.0, false,
+       "1\n00:00:00,000 --> 27777777777777:46:40,000\na\n\n"},  // cue 2 ends at 2e17
+      {0x1p56, 0x1p56, false,
+       "1\n00:00:00,000 --> 20015998343868:52:16,000\na\n\n"},  // cue 2 starts beyond
+      {0x1p57, -0x1p57, true,  // ends at the bound and starts back at 0
+       "1\n00:00:00,000 --> 40031996687737:44:32,000\na\n\n"
+       "2\n00:00:00,000 --> 40031996687737:44:32,000\nb\n\n"
+       "3\n00:00:00,000 --> 40031996687737:44:32,000\nc\n\n"},
+      {std::nextafter(0x1p57, 1e300), 0.0, false, ""},
+  };
+  for (const auto& r : rows) {
+    const CueRun run = cues("a\nb\nc\n", r.len_sec, r.iv);
+    EXPECT_EQ(r.ok, run.ok) << std::fixed << r.len_sec;
+    EXPECT_EQ(r.want, run.out) << std::fixed << r.len_sec;
+  }
+}
+
+TEST(WriteCues, TenthsReachingASecondShowIt) {
+  std::string text;
+  for (int i = 1; i <= 10; ++i) text += "line\n";
+  const CueRun run = cues(text, 0.1, 0.0);
+  ASSERT_TRUE(run.ok);
+  EXPECT_EQ("00:00:00,900 --> 00:00:01,000\n", nth_timing_line(run.out, 10));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console_frame.h"
+#include "cue_writer.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ bool settle_timing_values(double& len_sec, double& iv) {
     std::printf("Error: the length and the interval must be finite numbers of seconds.\n");
     return false;
   }
+  // The first cue's end is known now, so a length that no time code can show
+  // is refused before the user confirms it. Later cues are judged as written.
+  if (!cue_times_fit(1, 0.0, len_sec + 0.0)) return false;
   std::printf("\n長さ %.3f 間隔 %.3f 秒\n", len_sec, iv);
   std::printf("Press Enter Key to Do\n");
   wait_for_enter();

@@ -3,5 +3,6 @@
 #pragma once
 
 // A value equal to 0.0 counts as not given and is asked for. False, after
-// saying why, when a value is no finite number.
+// saying why, when a value is no finite number or the first cue would end at a
+// time that no time code can show.
 bool settle_timing_values(double& len_sec, double& iv);

@@ -36,6 +36,10 @@ def confirm(length, interval):
     return f"\n長さ {length} 間隔 {interval} 秒\nPress Enter Key to Do\n"
 
 
+def beyond(cue):
+    return f"Error: cue {cue} would start or end beyond any time code that can be written.\n"
+
+
 DONE = "Done\n" + EXIT_LINE
 SETTLED = confirm("2.330", "0.550") + DONE  # the run's end with the usual settings
 CONVERTED = opened("talk.txt") + SETTLED
@@ -49,6 +53,10 @@ NON_ASCII = "Vortrag über Filme.txt"  # blanks, and a letter of code page 1252,
 OLD = b"1\r\n00:00:01,000 --> 00:00:02,000\r\ntimed by hand\r\n\r\n"  # the same on every system
 # Killed by the harness under wine: there is no signal for a Windows program.
 KILLED = dict(status=-signal.SIGKILL)
+# Ten cues of 0.1 s in a row: the last ends at 0.9999999999999999 s.
+TENTHS_SRT = (b"".join(b"%d\n00:00:00,%03d --> 00:00:00,%03d\nx\n\n" % (i, 100 * i - 100, 100 * i)
+                       for i in range(1, 10))
+              + b"10\n00:00:00,900 --> 00:00:01,000\nx\n\n")
 
 cases = [
     Case("no argument", [], BANNER + HINTS, 1),
@@ -175,11 +183,32 @@ cases = [
          files={"initsrt.txt": b"length=1\ninterval=inf\n", "talk.txt": TALK},
          want={"talk.txt.srt": None}),
     Case("cue time too large", ["talk.txt"],
-         BANNER + opened("talk.txt") + "長さ 5000000000000000000.000 秒\n" + ASK_INTERVAL
-         + confirm("5000000000000000000.000", "0.000")
-         + "Error: cue 2 would start or end beyond any time code that can be written.\n", 1,
-         stdin=b"0\n", files={"initsrt.txt": b"length=5e18\n", "talk.txt": b"a\nb\n"},
-         want={"talk.txt.srt": None}),
+         BANNER + opened("talk.txt") + "長さ 100000000000000000.000 秒\n" + ASK_INTERVAL
+         + confirm("100000000000000000.000", "0.000") + beyond(2), 1,
+         stdin=b"0\n", files={"initsrt.txt": b"length=1e17\n", "talk.txt": b"a\nb\n"},
+         want={"talk.txt.srt": None}, waits=True),
+    # 2^57 s, the longest time still split exactly, and the next double above it.
+    Case("length at the bound", ["talk.txt"],
+         BANNER + opened("talk.txt") + confirm("144115188075855872.000", "1.000") + DONE, 0,
+         files={"initsrt.txt": b"length=144115188075855872\ninterval=1\n", "talk.txt": b"a\n"},
+         want={"talk.txt.srt": b"1\n00:00:00,000 --> 40031996687737:44:32,000\na\n\n"}),
+    Case("length beyond the bound refused before the confirmation", ["talk.txt"],
+         BANNER + opened("talk.txt") + beyond(1), 1,
+         files={"initsrt.txt": b"length=144115188075855904\ninterval=1\n", "talk.txt": b"a\n"},
+         want={"talk.txt.srt": None}, waits=True),
+    Case("huge length refused before the confirmation", ["talk.txt"],
+         BANNER + opened("talk.txt") + beyond(1), 1,
+         files={"initsrt.txt": b"length=1e308\ninterval=1\n", "talk.txt": TALK},
+         want={"talk.txt.srt": None}, waits=True),
+    Case("tenths summing to a second show it", ["talk.txt"],
+         BANNER + opened("talk.txt") + "長さ 0.100 秒\n" + ASK_INTERVAL + confirm("0.100", "0.000")
+         + DONE, 0,
+         stdin=b"0\n", files={"initsrt.txt": b"length=0.1\n", "talk.txt": b"x\n" * 10},
+         want={"talk.txt.srt": TENTHS_SRT}),
+    Case("huge length refused keeps an existing output", ["talk.txt"],
+         BANNER + opened("talk.txt") + beyond(1), 1,
+         files={"initsrt.txt": b"length=1e308\ninterval=1\n", "talk.txt": TALK, "talk.txt.srt": OLD},
+         want={"talk.txt.srt": OLD}, waits=True),
     # Until the user confirms, an existing output keeps its bytes, whatever ends the run.
     Case("ctrl-c at the confirmation keeps an existing output", ["talk.txt"],
          BANNER + opened("talk.txt") + confirm("2.330", "0.550"), -signal.SIGINT,

@@ -8,13 +8,13 @@ sources=$(git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
 
 echo "== clang-format"
 # shellcheck disable=SC2086  # one word per file
-clang-format-14 --dry-run --Werror $sources
+clang-format --dry-run --Werror $sources
 
 echo "== clang-tidy"
 # Its count of suppressed warnings from system headers is no news. The Windows
 # side of the platform needs the Windows headers: the cross build compiles it.
 git ls-files --cached --others --exclude-standard '*.cpp' ':!:*_windows.cpp' |
-  xargs -P "$(nproc)" -n 1 clang-tidy-14 -p "$build" --quiet 2>&1 |
+  xargs -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet 2>&1 |
   sed '/^[0-9]* warnings\( and [0-9]* errors\?\)\? generated\.$/d'
 
 echo "== cppcheck"
