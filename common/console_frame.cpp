@@ -92,8 +92,9 @@ void report(const char* what, int err) {
 
 // Runs the body and closes both files; false after reporting a failure.
 bool convert(int in, int out, ToolBody body) {
-  LineReader fin(in);
-  OutputFile fout(out);
+  const std::size_t size = platform::size_hint(in);
+  LineReader fin(in, platform::kIoBlockSize, size);
+  OutputFile fout(out, platform::kIoBlockSize, size);
   const bool body_done = body(fin, fout);
   int read_error = fin.error();
   if (!platform::close_file(in) && read_error == 0) read_error = errno;

@@ -51,6 +51,11 @@ long long read_some(int fd, char* buf, std::size_t size);  // 0 at end of file
 bool write_all(int fd, const char* buf, std::size_t size);
 bool close_file(int fd);
 
+// The size of the open file as the system states it, for sizing buffers; 0 when
+// it states none (a pipe, a device). Only a hint: a /proc file states 0, and a
+// file may grow while it is read.
+std::size_t size_hint(int fd);
+
 // False when the file could not be removed.
 bool remove_file(const Path& path);
 

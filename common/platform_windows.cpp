@@ -94,6 +94,12 @@ bool write_all(int fd, const char* buf, std::size_t size) {
 
 bool close_file(int fd) { return _close(fd) == 0; }
 
+std::size_t size_hint(int fd) {
+  struct _stat64 st {};
+  if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFREG) == 0 || st.st_size < 0) return 0;
+  return static_cast<std::size_t>(st.st_size);
+}
+
 bool remove_file(const Path& path) { return DeleteFileW(path.c_str()) != 0; }
 
 const char* find_last(const char* begin, const char* end, char c) {
