@@ -23,6 +23,8 @@ IS_WINDOWS = TOOL.endswith(".exe")
 UNDER_WINE = any("wine" in os.path.basename(arg) for arg in EMULATOR)
 # The names a case's not_on may hold for the system the cases run on.
 SYSTEM = {"posix"} if not IS_WINDOWS else {"windows", "wine"} if UNDER_WINE else {"windows"}
+if "address" in os.environ.get("SRTKIT_SANITIZE", ""):
+    SYSTEM.add("asan")
 SEP = "\\" if IS_WINDOWS else "/"
 # The code page of the narrow arguments a Windows tool gets (wine takes
 # Windows-1252 for the C.UTF-8 locale the cases run in); POSIX passes bytes.
@@ -48,6 +50,12 @@ class Dir:
 
 
 @dataclasses.dataclass
+class Sparse:
+    """A file of size NUL bytes that takes no room on the disk."""
+    size: int
+
+
+@dataclasses.dataclass
 class Case:
     name: str
     argv: list
@@ -62,8 +70,10 @@ class Case:
     # With standard input held open: True, the tool must print all and then wait
     # for Enter; False, it must end without reading any. None: not checked.
     waits: bool = None
+    address_limit: int = 0  # bytes of address space the tool may map; 0: no limit
     windows: dict = dataclasses.field(default_factory=dict)  # fields that differ on Windows
-    not_on: dict = dataclasses.field(default_factory=dict)  # "posix", "windows" or "wine" -> why
+    # "posix", "windows", "wine" or "asan" -> why
+    not_on: dict = dataclasses.field(default_factory=dict)
 
 
 def native(text):
@@ -85,6 +95,13 @@ WINDOWS_OUTPUT_DIR = dict(stderr="Error creating output file: Permission denied\
 WINDOWS_READ_ERROR = dict(stderr="Error reading input file: Invalid argument\n")
 # wine deletes no link to a device (a Windows disk holds none), so it stays.
 WINDOWS_DEVICE_LINK = dict(want={})
+# A line longer than the memory allows, without eating a shared machine's memory:
+# the tool may map 64 MiB; a small run maps less than 16.
+ADDRESS_LIMIT = 64 << 20
+LONGER_THAN_THE_LIMIT = Sparse(3 << 30)  # no line end in 3 GiB
+NEEDS_ADDRESS_LIMIT = {
+    "windows": "the limit is POSIX's setrlimit, and wine maps more than it allows at start",
+    "asan": "AddressSanitizer reserves terabytes of address space for its shadow memory"}
 NEEDS_UNWRITABLE_FOLDER = {"windows": "needs a folder its user cannot write to: POSIX permissions "
                                       "bind no root process, and wine runs only for its prefix's owner"}
 
@@ -100,6 +117,9 @@ def _make(path, content):
         os.symlink(content.target, path)
     elif isinstance(content, Dir):
         os.makedirs(path, exist_ok=True)
+    elif isinstance(content, Sparse):
+        with open(path, "wb") as f:
+            f.truncate(content.size)
     else:
         with open(path, "wb") as f:
             f.write(content)
@@ -120,21 +140,31 @@ def run_case(case, folder):
         if os.geteuid() == 0:
             prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + prefix
     env = dict(os.environ, LC_ALL="C.UTF-8")
+    limit = _address_limit(case.address_limit) if case.address_limit else None
     if case.waits is None:
         proc = subprocess.run(prefix + [exe] + case.argv, cwd=folder, input=case.stdin,
-                              capture_output=True, env=env, timeout=60)
+                              capture_output=True, env=env, timeout=60, preexec_fn=limit)
     else:
-        proc = _run_holding_stdin(prefix + [exe] + case.argv, folder, env, case)
+        proc = _run_holding_stdin(prefix + [exe] + case.argv, folder, env, case, limit)
     os.chmod(folder, 0o755)
     return proc
 
 
-def _run_holding_stdin(cmd, folder, env, case):
+def _address_limit(size):
+    """Run in the child before the tool starts: a memory-hungry case stays within size."""
+    import resource  # POSIX only, as are the cases that use it
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (size, size))
+    return limit
+
+
+def _run_holding_stdin(cmd, folder, env, case, limit=None):
     """Runs with standard input held open after case.stdin, so a wait for Enter blocks.
     Returns what subprocess.run would, with .waited telling whether the tool was
     still running after printing all its expected output."""
     proc = subprocess.Popen(cmd, cwd=folder, env=env, stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=limit)
     proc.stdin.write(case.stdin)
     proc.stdin.flush()
     out = b""
@@ -246,6 +276,10 @@ def srt_tool_cases(title, suffix):
              stderr="Error reading input file: Input/output error\n",
              files={"mem.srt": Symlink("/proc/self/mem")}, want={"mem.srt" + suffix: None},
              waits=False, windows=WINDOWS_READ_ERROR),
+        Case("line longer than the memory allows", ["big.srt"], opened("big.srt"), 1,
+             stderr="Error reading input file: Cannot allocate memory\n",
+             files={"big.srt": LONGER_THAN_THE_LIMIT}, want={"big.srt" + suffix: None},
+             waits=False, address_limit=ADDRESS_LIMIT, not_on=NEEDS_ADDRESS_LIMIT),
         Case("only the first of two files", ["a.srt", "b.srt"], opened("a.srt") + EXIT_LINE, 0,
              files={"a.srt": b"a\n", "b.srt": b"b\n"}, want={"b.srt" + suffix: None}, waits=True),
         Case("existing output replaced", ["a.srt"], opened("a.srt") + EXIT_LINE, 0,

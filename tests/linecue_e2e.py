@@ -4,9 +4,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import (EXIT_LINE, NEEDS_UNWRITABLE_FOLDER, SEP, WINDOWS_DEVICE_LINK,  # noqa: E402
-                 WINDOWS_INPUT_DIR, WINDOWS_OUTPUT_DIR, WINDOWS_READ_ERROR, Case, Dir, Symlink,
-                 arg_bytes, banner, main, windows_too_long)
+from e2e import (ADDRESS_LIMIT, EXIT_LINE, LONGER_THAN_THE_LIMIT, NEEDS_ADDRESS_LIMIT,  # noqa: E402
+                 NEEDS_UNWRITABLE_FOLDER, SEP, WINDOWS_DEVICE_LINK, WINDOWS_INPUT_DIR,
+                 WINDOWS_OUTPUT_DIR, WINDOWS_READ_ERROR, Case, Dir, Symlink, arg_bytes, banner,
+                 main, windows_too_long)
 
 BANNER = banner("--- linecue version 0.03 ---")
 HINTS = ("Please drag and drop the txt file onto the EXE itself, not onto this screen.\n"
@@ -37,6 +38,9 @@ def confirm(length, interval):
 DONE = "Done\n" + EXIT_LINE
 SETTLED = confirm("2.330", "0.550") + DONE  # the run's end with the usual settings
 CONVERTED = opened("talk.txt") + SETTLED
+# Both values typed after the settings file was found wanting.
+ASKED = (NO_SETTINGS + ASK_LENGTH + "長さ 2.330 秒\n" + ASK_INTERVAL + confirm("2.330", "0.550")
+         + DONE)
 FINITE = "Error: the length and the interval must be finite numbers of seconds.\n"
 LONG_NAME = "a" * 251 + ".txt"  # its output name is longer than any file name may be
 # Longer than Windows' 260 characters even as typed, relative to the folder.
@@ -149,6 +153,20 @@ cases = [
          files={"initsrt.txt": SETTINGS, "mem.txt": Symlink("/proc/self/mem")},
          want={"mem.txt.srt": None},
          windows=WINDOWS_READ_ERROR),
+    Case("line longer than the memory allows", ["big.txt"],
+         BANNER + opened("big.txt") + confirm("2.330", "0.550"), 1,
+         stderr="Error reading input file: Cannot allocate memory\n", stdin=b"\n",
+         files={"initsrt.txt": SETTINGS, "big.txt": LONGER_THAN_THE_LIMIT},
+         want={"big.txt.srt": None}, waits=True, address_limit=ADDRESS_LIMIT,
+         not_on=NEEDS_ADDRESS_LIMIT),
+    Case("settings file longer than the memory allows", ["talk.txt"],
+         BANNER + opened("talk.txt") + ASKED, 0, stdin=b"2.33\n0.55\n\n\n",
+         files={"initsrt.txt": Symlink("/dev/zero"), "talk.txt": TALK},
+         want={"talk.txt.srt": TALK_SRT}, address_limit=ADDRESS_LIMIT, not_on=NEEDS_ADDRESS_LIMIT),
+    Case("settings file read error", ["talk.txt"], BANNER + opened("talk.txt") + ASKED, 0,
+         stdin=b"2.33\n0.55\n\n\n",
+         files={"initsrt.txt": Symlink("/proc/self/mem"), "talk.txt": TALK},
+         want={"talk.txt.srt": TALK_SRT}),
     Case("nan typed", ["talk.txt"],
          BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ nan 秒\n" + ASK_INTERVAL + FINITE,
          1, stdin=b"nan\n1\n", files={"talk.txt": TALK}, want={"talk.txt.srt": None}, waits=True),
