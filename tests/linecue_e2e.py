@@ -38,6 +38,7 @@ def confirm(length, interval):
 DONE = "Done\n" + EXIT_LINE
 SETTLED = confirm("2.330", "0.550") + DONE  # the run's end with the usual settings
 CONVERTED = opened("talk.txt") + SETTLED
+LONG_LINE = b"x" * (40 << 20)
 # Both values typed after the settings file was found wanting.
 ASKED = (NO_SETTINGS + ASK_LENGTH + "長さ 2.330 秒\n" + ASK_INTERVAL + confirm("2.330", "0.550")
          + DONE)
@@ -159,6 +160,12 @@ cases = [
          files={"initsrt.txt": SETTINGS, "big.txt": LONGER_THAN_THE_LIMIT},
          want={"big.txt.srt": None}, waits=True, address_limit=ADDRESS_LIMIT,
          not_on=NEEDS_ADDRESS_LIMIT),
+    # The reader's buffer grows without holding the old and the new one at once.
+    Case("line of 40 MiB within twice its size of memory", ["long.txt"],
+         BANNER + opened("long.txt") + SETTLED, 0,
+         files={"initsrt.txt": SETTINGS, "long.txt": LONG_LINE + b"\n"},
+         want={"long.txt.srt": b"1\n00:00:00,000 --> 00:00:02,330\n" + LONG_LINE + b"\n\n"},
+         address_limit=2 * len(LONG_LINE) + ADDRESS_LIMIT // 4, not_on=NEEDS_ADDRESS_LIMIT),
     Case("settings file longer than the memory allows", ["talk.txt"],
          BANNER + opened("talk.txt") + ASKED, 0, stdin=b"2.33\n0.55\n\n\n",
          files={"initsrt.txt": Symlink("/dev/zero"), "talk.txt": TALK},
