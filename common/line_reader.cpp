@@ -104,8 +104,8 @@ bool LineReader::fill() {
 // failed read.
 bool LineReader::grow() {
   const std::size_t capacity = capacity_ < block_size_ / 2 ? block_size_ : capacity_ * 2;
-  auto* bigger = capacity > capacity_ ? static_cast<char*>(std::realloc(buf_.get(), capacity))
-                                      : nullptr;
+  auto* bigger =
+      capacity > capacity_ ? static_cast<char*>(std::realloc(buf_.get(), capacity)) : nullptr;
   if (bigger == nullptr) {
     eof_ = true;
     error_ = ENOMEM;

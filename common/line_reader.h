@@ -40,7 +40,7 @@ class LineReader {
 
   bool fill();
   bool grow();
-  bool at_end() const { return error_ != 0 || begin_ == end_; }
+  [[nodiscard]] bool at_end() const { return error_ != 0 || begin_ == end_; }
   std::span<char> take(std::size_t stop);
 
   int fd_;

@@ -91,10 +91,10 @@ TEST(LineReader, ReadsToTheEndWhateverTheSizeHint) {
   for (const Row& r : rows) {
     const std::size_t size = r.in.size();
     for (const std::size_t hint : {std::size_t{0}, std::size_t{1}, std::size_t{4}, size / 2,
-                                   size - (size > 0), size, size + 1, 10 * size + 10}) {
+                                   size == 0 ? 0 : size - 1, size, size + 1, 10 * size + 10}) {
       for (const std::size_t block : {std::size_t{3}, std::size_t{4096}, platform::kIoBlockSize}) {
-        const std::string where = r.name + ", hint " + std::to_string(hint) + ", block " +
-                                  std::to_string(block);
+        const std::string where =
+            r.name + ", hint " + std::to_string(hint) + ", block " + std::to_string(block);
         EXPECT_EQ(r.want, read_lines(r.in, block, hint)) << where;
         EXPECT_EQ(joined(r.want), read_runs(r.in, block, hint)) << where;
       }
