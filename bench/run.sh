@@ -222,12 +222,14 @@ set grid ytics
 unset key
 peer(name) = name eq "cp" || name eq "cat" || name eq "sed"
 set title "ms per run: 80 kB of subtitles (linecue: 40 kB of text)"
+set autoscale y
 stats "$small" using 2 nooutput
 set yrange [0:STATS_max * 1.15]
 set ytics format "%.1f"
 plot "$small" using 0:2:(peer(strcol(1)) ? 0x9a9a9a : 0x3a6ea5):xtic(1) with boxes lc rgb variable, \
      "" using 0:2:(sprintf("%.2f", \$2)) with labels offset 0,0.8
 set title "MB per second: 200 MB of subtitles (linecue: written)"
+set autoscale y
 stats "$speeds" using 2 nooutput
 set yrange [0:STATS_max * 1.15]
 set ytics format "%.0f"
