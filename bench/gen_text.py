@@ -37,8 +37,9 @@ def lines(seed):
 
 
 def write_file(pieces):
-    """Writes pieces (bytes) to the path of the command line until it holds SIZE megabytes."""
-    size, path = int(sys.argv[1]) * 1_000_000, sys.argv[2]
+    """Writes pieces (bytes) to the path of the command line until it holds SIZE megabytes
+    (0.08 for 80 kB)."""
+    size, path = int(float(sys.argv[1]) * 1_000_000), sys.argv[2]
     written = 0
     chunk = []
     with open(path, "wb") as out:

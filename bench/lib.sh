@@ -3,6 +3,10 @@
 
 RUNS=${RUNS:-30}
 ROUNDS=${ROUNDS:-5}
+WARMUP=${WARMUP:-1}
+# Set to none for hyperfine -N: the commands run without a shell in between,
+# which would cost more than a small run itself.
+TIMER_SHELL=${TIMER_SHELL:-}
 
 # Installs a Debian package when its program is missing and this is a root shell
 # with apt-get; false when the program is still missing.
@@ -51,7 +55,9 @@ time_runs() {
   for round in $(seq "$ROUNDS"); do
     echo "Timing round $round of $ROUNDS" >&2
     if has hyperfine; then
-      hyperfine --style none --warmup 1 --runs "$per" --export-json timings.json "$@"
+      # Its advice on warm-up runs and outliers is no news on a shared machine.
+      hyperfine --style none --warmup "$WARMUP" --runs "$per" ${TIMER_SHELL:+--shell="$TIMER_SHELL"} \
+        --export-json timings.json "$@" 2> >(grep -v -e '^  Warning:' -e '^ *$' >&2)
       python3 -c 'import json, sys
 for i, r in enumerate(json.load(open(sys.argv[1]))["results"]):
     for t in r["times"]: print(i, t)' timings.json >>times.txt
@@ -93,3 +99,6 @@ peak_kilobytes() {
 
 # size_mb FILE
 size_mb() { awk -v b="$(wc -c <"$1")" 'BEGIN {printf "%.1f", b / 1e6}'; }
+
+# size_kb FILE
+size_kb() { awk -v b="$(wc -c <"$1")" 'BEGIN {printf "%.0f", b / 1e3}'; }

@@ -104,8 +104,9 @@ RunOutput run_output;
 
 // Runs the body and closes both files; false after reporting a failure.
 bool convert(const ToolProfile& profile, int in, int out, ToolBody body) {
-  LineReader fin(in);
-  OutputFile fout(out);
+  const std::size_t size = platform::size_hint(in);
+  LineReader fin(in, platform::kIoBlockSize, size);
+  OutputFile fout(out, platform::kIoBlockSize, size);
   run_output = {.fd = out, .started = false};
   const bool body_done = (profile.body_starts_conversion || start_conversion()) && body(fin, fout);
   int read_error = fin.error();

@@ -9,15 +9,33 @@
 
 namespace {
 
-// Every line the reader hands out, read with the given block size.
-std::vector<std::string> read_lines(const std::string& bytes, std::size_t block_size) {
+// Every line the reader hands out, read with the given block size and size hint.
+std::vector<std::string> read_lines(const std::string& bytes, std::size_t block_size,
+                                    std::size_t size_hint = 0) {
   TempFile file(bytes);
-  LineReader reader(file.fd(), block_size);
+  LineReader reader(file.fd(), block_size, size_hint);
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.next(line)) lines.emplace_back(line);
   EXPECT_EQ(0, reader.error());
   return lines;
+}
+
+// Everything next_lines() hands out, joined.
+std::string read_runs(const std::string& bytes, std::size_t block_size, std::size_t size_hint) {
+  TempFile file(bytes);
+  LineReader reader(file.fd(), block_size, size_hint);
+  std::string all;
+  std::span<char> lines;
+  while (reader.next_lines(lines)) all.append(lines.data(), lines.size());
+  EXPECT_EQ(0, reader.error());
+  return all;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line;
+  return all;
 }
 
 using Lines = std::vector<std::string>;
@@ -56,6 +74,49 @@ TEST(LineReader, HandsOutWholeLinesWithTheirEnds) {
     }
   }
 }
+
+// The hint sizes the first buffer only: a file larger than it said (one that
+// grew), a hint of 0 for a file that is not empty (a pipe, a /proc file), or a
+// last line across the first buffer's end must still be read whole.
+TEST(LineReader, ReadsToTheEndWhateverTheSizeHint) {
+  const std::string kLong(5000, 'y');
+  const Row rows[] = {
+      {"empty file", "", {}},
+      {"one line", "a\n", {"a\n"}},
+      {"no final line end", "a\nbc", {"a\n", "bc"}},
+      {"last line across the first buffer's end", "ab\n" + kLong + "\n", {"ab\n", kLong + "\n"}},
+      {"long last line without an end", "ab\n" + kLong, {"ab\n", kLong}},
+      {"many short lines", std::string(3000, '\n'), Lines(3000, "\n")},
+  };
+  for (const Row& r : rows) {
+    const std::size_t size = r.in.size();
+    for (const std::size_t hint : {std::size_t{0}, std::size_t{1}, std::size_t{4}, size / 2,
+                                   size == 0 ? 0 : size - 1, size, size + 1, 10 * size + 10}) {
+      for (const std::size_t block : {std::size_t{3}, std::size_t{4096}, platform::kIoBlockSize}) {
+        const std::string where =
+            r.name + ", hint " + std::to_string(hint) + ", block " + std::to_string(block);
+        EXPECT_EQ(r.want, read_lines(r.in, block, hint)) << where;
+        EXPECT_EQ(joined(r.want), read_runs(r.in, block, hint)) << where;
+      }
+    }
+  }
+}
+
+#ifndef _WIN32
+// A /proc file states a size of 0 and holds text all the same.
+TEST(LineReader, ReadsAProcFileToItsEnd) {
+  const int fd = platform::open_input(platform::ascii_path("/proc/self/cmdline"));
+  ASSERT_LE(0, fd);
+  EXPECT_EQ(0U, platform::size_hint(fd));
+  LineReader reader(fd, platform::kIoBlockSize, platform::size_hint(fd));
+  std::string all;
+  std::string_view line;
+  while (reader.next(line)) all.append(line);
+  EXPECT_EQ(0, reader.error());
+  EXPECT_NE(std::string::npos, all.find("line_reader_test")) << all;
+  EXPECT_TRUE(platform::close_file(fd));
+}
+#endif
 
 TEST(LineReader, ReportsAReadError) {
   platform::init_runtime();

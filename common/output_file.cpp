@@ -1,9 +1,14 @@
 #include "output_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-OutputFile::OutputFile(int fd, std::size_t block_size) : fd_(fd), buf_(block_size) {}
+OutputFile::OutputFile(int fd, std::size_t block_size, std::size_t size_hint)
+    : fd_(fd),
+      block_size_(block_size),
+      capacity_(size_hint == 0 ? block_size : std::min(size_hint, block_size)),
+      buf_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) platform::close_file(fd_);
@@ -20,21 +25,33 @@ void OutputFile::write_crlf(std::string_view bytes) {
   append(bytes.data(), bytes.size());
 }
 
-// A block of a quarter of the buffer or more goes to the file as it is, after
-// what is buffered: one more write call costs less than copying it.
+// A block of a quarter of a full buffer or more goes to the file as it is,
+// after what is buffered: one more write call costs less than copying it.
 void OutputFile::append(const char* data, std::size_t size) {
-  if (size >= buf_.size() / 4) {
+  if (size >= block_size_ / 4) {
     flush();
     if (error_ == 0 && !platform::write_all(fd_, data, size)) error_ = errno;
     return;
   }
-  if (size > buf_.size() - used_) flush();
-  std::memcpy(buf_.data() + used_, data, size);
+  if (size > capacity_ - used_) make_room(size);
+  std::memcpy(buf_.get() + used_, data, size);
   used_ += size;
 }
 
+// Grows the buffer toward a whole block while the output fits in one; past
+// that, empties it.
+void OutputFile::make_room(std::size_t size) {
+  if (used_ + size > block_size_) flush();
+  if (used_ + size <= capacity_) return;
+  const std::size_t capacity = std::min(block_size_, std::max(capacity_ * 2, used_ + size));
+  auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+  std::memcpy(bigger.get(), buf_.get(), used_);
+  buf_ = std::move(bigger);
+  capacity_ = capacity;
+}
+
 void OutputFile::flush() {
-  if (error_ == 0 && used_ > 0 && !platform::write_all(fd_, buf_.data(), used_)) error_ = errno;
+  if (error_ == 0 && used_ > 0 && !platform::write_all(fd_, buf_.get(), used_)) error_ = errno;
   used_ = 0;
 }
 

@@ -4,14 +4,18 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "platform.h"
 
 class OutputFile {
  public:
-  explicit OutputFile(int fd, std::size_t block_size = platform::kIoBlockSize);
+  // The buffer starts at the size of the input (size_hint; 0 when not known
+  // gives a whole block) and grows up to block_size, so that the output of a
+  // small file goes out in one write.
+  explicit OutputFile(int fd, std::size_t block_size = platform::kIoBlockSize,
+                      std::size_t size_hint = 0);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -23,8 +27,8 @@ class OutputFile {
     if (bytes.empty()) return;
     if (platform::kCrlfLineEnds) {
       write_crlf(bytes);
-    } else if (bytes.size() <= buf_.size() - used_ && bytes.size() < buf_.size() / 4) {
-      std::memcpy(buf_.data() + used_, bytes.data(), bytes.size());
+    } else if (bytes.size() <= capacity_ - used_ && bytes.size() < block_size_ / 4) {
+      std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
     } else {
       append(bytes.data(), bytes.size());
@@ -40,10 +44,14 @@ class OutputFile {
  private:
   void write_crlf(std::string_view bytes);
   void append(const char* data, std::size_t size);
+  void make_room(std::size_t size);
   void flush();
 
   int fd_;
-  std::vector<char> buf_;
+  std::size_t block_size_;
+  std::size_t capacity_;
+  // Written before it is read: not set to zeros, so untouched pages cost nothing.
+  std::unique_ptr<char[]> buf_;
   std::size_t used_ = 0;
   int error_ = 0;
 };

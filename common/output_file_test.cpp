@@ -26,19 +26,24 @@ TEST(OutputFile, WritesEveryByteInOrder) {
   const Row rows[] = {
       {"nothing", {}},
       {"small pieces", {"1\n", "00:00:00,000 --> 00:00:02,330\n", std::string("a\0b", 3), "\n\n"}},
+      {"many small pieces", std::vector<std::string>(5000, "0123456789\n")},
       {"pieces larger than the buffer", {"head\n", big, "tail\n"}},
   };
+  // The hint starts the buffer small (it grows) or at a whole block (0).
   for (const Row& r : rows) {
     for (const std::size_t block : {std::size_t{1}, std::size_t{16}, platform::kIoBlockSize}) {
-      TempFile file("");
-      OutputFile out(file.dup_fd(), block);
-      std::string all;
-      for (const std::string& piece : r.pieces) {
-        out.write(piece);
-        all += piece;
+      for (const std::size_t hint : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
+        TempFile file("");
+        OutputFile out(file.dup_fd(), block, hint);
+        std::string all;
+        for (const std::string& piece : r.pieces) {
+          out.write(piece);
+          all += piece;
+        }
+        EXPECT_TRUE(out.close()) << r.name;
+        EXPECT_EQ(on_disk(all), file.contents())
+            << r.name << ", block " << block << ", hint " << hint;
       }
-      EXPECT_TRUE(out.close()) << r.name;
-      EXPECT_EQ(on_disk(all), file.contents()) << r.name << ", block " << block;
     }
   }
 }

@@ -33,7 +33,7 @@ inline Path ascii_path(std::string_view ascii) {
 // 50 MB of text): 512 KiB to 2 MiB ran equally fast, 256 KiB 5% and 4 MiB 10%
 // slower, 64 KiB a third slower; cueflat and cuenodeco, built alike, ran 2 to 7%
 // slower on 200 MB of subtitles with 256 and 512 KiB. 1 MiB keeps the peak memory
-// near 5 MB; the two buffers of 4 MiB take it past 11 MB.
+// under 5 MB; the two buffers of 4 MiB take it past 11 MB.
 inline constexpr std::size_t kIoBlockSize = std::size_t{1} << 20;
 
 // First thing in a run. On Windows a runtime function given an invalid argument
@@ -68,6 +68,10 @@ int open_output(const Path& path, bool& created);
 bool empty_output(int fd);
 // True when both open descriptors lead to one file (any of its names or links).
 bool same_file(int fd1, int fd2);
+// The size of the open file as the system states it, for sizing buffers; 0 when
+// it states none (a pipe, a device). Only a hint: a /proc file states 0, and a
+// file may grow while it is read.
+std::size_t size_hint(int fd);
 
 // False when the file could not be removed.
 bool remove_file(const Path& path);

@@ -113,6 +113,12 @@ bool same_file(int fd1, int fd2) {
          st1.st_ino == st2.st_ino;
 }
 
+std::size_t size_hint(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
+  return static_cast<std::size_t>(st.st_size);
+}
+
 bool remove_file(const Path& path) { return unlink(path.c_str()) == 0; }
 
 const char* find_last(const char* begin, const char* end, char c) {

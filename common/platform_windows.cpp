@@ -125,6 +125,12 @@ bool same_file(int fd1, int fd2) {
          info1.nFileIndexHigh == info2.nFileIndexHigh && info1.nFileIndexLow == info2.nFileIndexLow;
 }
 
+std::size_t size_hint(int fd) {
+  struct _stat64 st {};
+  if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFREG) == 0 || st.st_size < 0) return 0;
+  return static_cast<std::size_t>(st.st_size);
+}
+
 bool remove_file(const Path& path) { return DeleteFileW(extended_length_path(path).c_str()) != 0; }
 
 const char* find_last(const char* begin, const char* end, char c) {

@@ -44,10 +44,16 @@ void apply_settings_line(std::string_view line, double& len_sec, double& iv) {
 bool read_settings_file(const platform::Path& path, double& len_sec, double& iv) {
   const int fd = platform::open_input(path);
   if (fd < 0) return false;
+  double file_len_sec = len_sec;
+  double file_iv = iv;
   LineReader reader(fd, 4096);
   std::string_view line;
-  while (reader.next(line)) apply_settings_line(line, len_sec, iv);
+  while (reader.next(line)) apply_settings_line(line, file_len_sec, file_iv);
+  const bool read = reader.error() == 0;
   platform::close_file(fd);
+  if (!read) return false;
+  len_sec = file_len_sec;
+  iv = file_iv;
   return true;
 }
 

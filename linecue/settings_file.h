@@ -9,7 +9,8 @@
 // Applies one line as read, line end included; other keys are ignored.
 void apply_settings_line(std::string_view line, double& len_sec, double& iv);
 
-// Applies every line of the file; false when it cannot be opened.
+// Applies every line of the file; false, changing neither value, when it
+// cannot be opened or read to its end.
 bool read_settings_file(const platform::Path& path, double& len_sec, double& iv);
 
 // Sets both values from the file beside the executable, or to 0.0 (not given)

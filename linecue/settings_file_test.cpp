@@ -61,11 +61,28 @@ TEST(SettingsFile, ReadsLengthAndInterval) {
   }
 }
 
+// The test runs from a folder without a settings file (see CMakeLists.txt).
 TEST(SettingsFile, MissingFileIsReported) {
   double len_sec = 7.0;
   double iv = 7.0;
+  testing::internal::CaptureStdout();
+  load_settings(len_sec, iv);
+  EXPECT_EQ("Initial Setup Error: App name is different! Convert with default name.\n",
+            testing::internal::GetCapturedStdout());
+  EXPECT_EQ(0.0, len_sec);
+  EXPECT_EQ(0.0, iv);
+}
+
+TEST(SettingsFile, UnreadableFileSetsNothing) {
+  double len_sec = 7.0;
+  double iv = 7.0;
   EXPECT_FALSE(read_settings_file(platform::ascii_path("no/such/initsrt.txt"), len_sec, iv));
+#ifndef _WIN32
+  // Opens, then fails its first read.
+  EXPECT_FALSE(read_settings_file(platform::ascii_path("/proc/self/mem"), len_sec, iv));
+#endif
   EXPECT_EQ(7.0, len_sec);
+  EXPECT_EQ(7.0, iv);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ IS_WINDOWS = TOOL.endswith(".exe")
 UNDER_WINE = any("wine" in os.path.basename(arg) for arg in EMULATOR)
 # The names a case's not_on may hold for the system the cases run on.
 SYSTEM = {"posix"} if not IS_WINDOWS else {"windows", "wine"} if UNDER_WINE else {"windows"}
+if "address" in os.environ.get("SRTKIT_SANITIZE", ""):
+    SYSTEM.add("asan")
 SEP = "\\" if IS_WINDOWS else "/"
 # The locale the tools run in. Under wine it sets the system's ANSI code page,
 # in which a Windows tool shows its argument: 1252 for C.UTF-8, 932 for
@@ -63,6 +65,12 @@ class ReadOnly:
 
 
 @dataclasses.dataclass
+class Sparse:
+    """A file of size NUL bytes that takes no room on the disk."""
+    size: int
+
+
+@dataclasses.dataclass
 class Case:
     name: str
     argv: list
@@ -81,8 +89,10 @@ class Case:
     ended_by: int = 0
     closed: tuple = ()  # standard descriptors closed when the tool starts
     console_gone: bool = False  # standard output is a pipe that nobody reads any more
+    address_limit: int = 0  # bytes of address space the tool may map; 0: no limit
     windows: dict = dataclasses.field(default_factory=dict)  # fields that differ on Windows
-    not_on: dict = dataclasses.field(default_factory=dict)  # "posix", "windows" or "wine" -> why
+    # "posix", "windows", "wine" or "asan" -> why
+    not_on: dict = dataclasses.field(default_factory=dict)
 
 
 def native(text):
@@ -120,6 +130,13 @@ WINDOWS_DEVICE_LINK = dict(want={})
 # Its own cmd too, with status 0 or 1.
 WINE_CLOSED_CONSOLE = {"wine": "wine ends a program started without descriptors 0 and 1 "
                                "at its first console write"}
+# A line longer than the memory allows, without eating a shared machine's memory:
+# the tool may map 64 MiB; a small run maps less than 16.
+ADDRESS_LIMIT = 64 << 20
+LONGER_THAN_THE_LIMIT = Sparse(3 << 30)  # no line end in 3 GiB
+NEEDS_ADDRESS_LIMIT = {
+    "windows": "the limit is POSIX's setrlimit, and wine maps more than it allows at start",
+    "asan": "AddressSanitizer reserves terabytes of address space for its shadow memory"}
 NEEDS_UNWRITABLE_FOLDER = {"windows": "needs a folder its user cannot write to: POSIX permissions "
                                       "bind no root process, and wine runs only for its prefix's owner"}
 NEEDS_READ_ONLY_FILE = {"windows": "needs a user whom a read-only file refuses: POSIX "
@@ -138,6 +155,9 @@ def _make(path, content):
     elif isinstance(content, ReadOnly):
         _make(path, content.data)
         os.chmod(path, 0o444)
+    elif isinstance(content, Sparse):
+        with open(path, "wb") as f:
+            f.truncate(content.size)
     else:
         with open(path, "wb") as f:
             f.write(content)
@@ -167,21 +187,17 @@ def run_case(case, folder):
 
 
 def _run_with_streams(cmd, folder, env, case):
-    """subprocess.run with the descriptors in case.closed closed in the tool and,
-    with case.console_gone, standard output a pipe whose reader has gone."""
+    """subprocess.run with the child set up by _child_setup() and, with
+    case.console_gone, standard output a pipe whose reader has gone."""
     stdout = subprocess.PIPE
     if case.console_gone:
         reader, stdout = os.pipe()
         os.close(reader)
 
-    def close_streams():
-        for fd in case.closed:
-            os.close(fd)
-
     try:
         proc = subprocess.run(cmd, cwd=folder, input=None if 0 in case.closed else case.stdin,
                               stdout=stdout, stderr=subprocess.PIPE, env=env, timeout=60,
-                              preexec_fn=close_streams if case.closed else None)
+                              preexec_fn=_child_setup(case))
     finally:
         if case.console_gone:
             os.close(stdout)
@@ -189,12 +205,28 @@ def _run_with_streams(cmd, folder, env, case):
     return proc
 
 
+def _child_setup(case):
+    """What the child does before the tool starts, or None: it closes the
+    descriptors of case.closed and limits its address space to case.address_limit."""
+    if not case.closed and not case.address_limit:
+        return None
+
+    def setup():
+        for fd in case.closed:
+            os.close(fd)
+        if case.address_limit:
+            import resource  # POSIX only, as are the cases that use it
+            resource.setrlimit(resource.RLIMIT_AS, (case.address_limit, case.address_limit))
+    return setup
+
+
 def _run_holding_stdin(cmd, folder, env, case):
     """Runs with standard input held open after case.stdin, so a wait for Enter blocks.
     Returns what subprocess.run would, with .waited telling whether the tool was
     still running after printing all its expected output."""
     proc = subprocess.Popen(cmd, cwd=folder, env=env, stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            preexec_fn=_child_setup(case))
     proc.stdin.write(case.stdin)
     proc.stdin.flush()
     out = b""
@@ -312,6 +344,10 @@ def srt_tool_cases(title, suffix):
              stderr="Error reading input file: Input/output error\n",
              files={"mem.srt": Symlink("/proc/self/mem")}, want={"mem.srt" + suffix: None},
              waits=False, windows=WINDOWS_READ_ERROR),
+        Case("line longer than the memory allows", ["big.srt"], opened("big.srt"), 1,
+             stderr="Error reading input file: Cannot allocate memory\n",
+             files={"big.srt": LONGER_THAN_THE_LIMIT}, want={"big.srt" + suffix: None},
+             waits=False, address_limit=ADDRESS_LIMIT, not_on=NEEDS_ADDRESS_LIMIT),
         Case("only the first of two files", ["a.srt", "b.srt"], opened("a.srt") + EXIT_LINE, 0,
              files={"a.srt": b"a\n", "b.srt": b"b\n"}, want={"b.srt" + suffix: None}, waits=True),
         Case("existing output replaced", ["a.srt"], opened("a.srt") + EXIT_LINE, 0,

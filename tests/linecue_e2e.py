@@ -5,8 +5,9 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import (EXIT_LINE, NEEDS_READ_ONLY_FILE, NEEDS_UNWRITABLE_FOLDER, SAME_FILE,  # noqa: E402
-                 SEP, WINDOWS_DEVICE_LINK, WINDOWS_NAME_TOO_LONG, WINDOWS_READ_ERROR,
+from e2e import (ADDRESS_LIMIT, EXIT_LINE, LONGER_THAN_THE_LIMIT, NEEDS_ADDRESS_LIMIT,  # noqa: E402
+                 NEEDS_READ_ONLY_FILE, NEEDS_UNWRITABLE_FOLDER, SAME_FILE, SEP,
+                 WINDOWS_DEVICE_LINK, WINDOWS_NAME_TOO_LONG, WINDOWS_READ_ERROR,
                  WINE_CLOSED_CONSOLE, Case, Dir, Hardlink, ReadOnly, Symlink, arg_bytes, banner,
                  dropped_name_cases, main)
 
@@ -43,6 +44,10 @@ def beyond(cue):
 DONE = "Done\n" + EXIT_LINE
 SETTLED = confirm("2.330", "0.550") + DONE  # the run's end with the usual settings
 CONVERTED = opened("talk.txt") + SETTLED
+LONG_LINE = b"x" * (40 << 20)
+# Both values typed after the settings file was found wanting.
+ASKED = (NO_SETTINGS + ASK_LENGTH + "長さ 2.330 秒\n" + ASK_INTERVAL + confirm("2.330", "0.550")
+         + DONE)
 FINITE = "Error: the length and the interval must be finite numbers of seconds.\n"
 LONG_NAME = "a" * 251 + ".txt"  # its output name is longer than any file name may be
 # Longer than Windows' 260 characters even as typed, relative to the folder.
@@ -176,6 +181,26 @@ cases = [
          files={"initsrt.txt": SETTINGS, "mem.txt": Symlink("/proc/self/mem")},
          want={"mem.txt.srt": None},
          windows=WINDOWS_READ_ERROR),
+    Case("line longer than the memory allows", ["big.txt"],
+         BANNER + opened("big.txt") + confirm("2.330", "0.550"), 1,
+         stderr="Error reading input file: Cannot allocate memory\n", stdin=b"\n",
+         files={"initsrt.txt": SETTINGS, "big.txt": LONGER_THAN_THE_LIMIT},
+         want={"big.txt.srt": None}, waits=True, address_limit=ADDRESS_LIMIT,
+         not_on=NEEDS_ADDRESS_LIMIT),
+    # The reader's buffer grows without holding the old and the new one at once.
+    Case("line of 40 MiB within twice its size of memory", ["long.txt"],
+         BANNER + opened("long.txt") + SETTLED, 0,
+         files={"initsrt.txt": SETTINGS, "long.txt": LONG_LINE + b"\n"},
+         want={"long.txt.srt": b"1\n00:00:00,000 --> 00:00:02,330\n" + LONG_LINE + b"\n\n"},
+         address_limit=2 * len(LONG_LINE) + ADDRESS_LIMIT // 4, not_on=NEEDS_ADDRESS_LIMIT),
+    Case("settings file longer than the memory allows", ["talk.txt"],
+         BANNER + opened("talk.txt") + ASKED, 0, stdin=b"2.33\n0.55\n\n\n",
+         files={"initsrt.txt": Symlink("/dev/zero"), "talk.txt": TALK},
+         want={"talk.txt.srt": TALK_SRT}, address_limit=ADDRESS_LIMIT, not_on=NEEDS_ADDRESS_LIMIT),
+    Case("settings file read error", ["talk.txt"], BANNER + opened("talk.txt") + ASKED, 0,
+         stdin=b"2.33\n0.55\n\n\n",
+         files={"initsrt.txt": Symlink("/proc/self/mem"), "talk.txt": TALK},
+         want={"talk.txt.srt": TALK_SRT}),
     Case("nan typed", ["talk.txt"],
          BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ nan 秒\n" + ASK_INTERVAL + FINITE,
          1, stdin=b"nan\n1\n", files={"talk.txt": TALK}, want={"talk.txt.srt": None}, waits=True),
