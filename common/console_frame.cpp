@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -108,8 +109,17 @@ bool convert(const ToolProfile& profile, int in, int out, ToolBody body) {
   LineReader fin(in, platform::kIoBlockSize, size);
   OutputFile fout(out, platform::kIoBlockSize, size);
   run_output = {.fd = out, .started = false};
-  const bool body_done = (profile.body_starts_conversion || start_conversion()) && body(fin, fout);
-  int read_error = fin.error();
+  bool body_done = false;
+  int read_error = 0;
+  try {
+    body_done = (profile.body_starts_conversion || start_conversion()) && body(fin, fout);
+  } catch (const std::bad_alloc&) {
+    // Only a line can outgrow the memory (held back, copied or written out
+    // whole): the input could not be read as lines, like any failed read.
+    body_done = true;
+    read_error = ENOMEM;
+  }
+  if (read_error == 0) read_error = fin.error();
   if (!platform::close_file(in) && read_error == 0) read_error = errno;
   const bool written = fout.close();
   const int write_error = errno;

@@ -4,7 +4,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import EXIT_LINE, Case, banner, dropped_name_cases, main, srt_tool_cases  # noqa: E402
+from e2e import (ADDRESS_LIMIT, EXIT_LINE, NEEDS_ADDRESS_LIMIT, Case, Sparse, banner,  # noqa: E402
+                 dropped_name_cases, main, srt_tool_cases)
 
 TITLE = "--- cueflat version 0.02 ---"
 TWO_CUES = (b"1\n00:00:01,000 --> 00:00:02,000\n<i>Hello</i>\nWorld\n\n"
@@ -25,6 +26,12 @@ cases = srt_tool_cases(TITLE, ".txt") + [
     converted("zero.srt", b"1\n0:01 --> 0:02\na\0b\n", b"a\0b\n"),  # nul.srt: Windows' null device
     converted("long.srt", b"1\n0:01 --> 0:02\n" + b"x" * 100000 + b"<i>y</i>\n\n2\n0:03 --> 0:04\nz",
               b"x" * 100000 + b"y\n\nz"),
+    # The reader holds it, but the copy that waits for the next buffer does not fit.
+    Case("last line too long to hold back", ["big.srt"],
+         banner(TITLE) + "input_file: big.srt\noutput_file: big.srt.txt\n", 1,
+         stderr="Error reading input file: Cannot allocate memory\n",
+         files={"big.srt": Sparse(30 << 20)}, want={"big.srt.txt": None},
+         address_limit=ADDRESS_LIMIT, not_on=NEEDS_ADDRESS_LIMIT),
 ] + dropped_name_cases(banner(TITLE), ".srt", ".txt", (TWO_CUES, b"Hello\nWorld\n\nBye\n\n"),
                        EXIT_LINE)
 
