@@ -3,6 +3,7 @@
 // CR LF line ends. platform_posix.cpp and platform_windows.cpp implement it.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -57,8 +58,22 @@ Path extended_length_path(const Path& path);
 // Each returns -1 (or false) with errno set on failure.
 int open_input(const Path& path);                          // a directory is refused with EISDIR
 long long read_some(int fd, char* buf, std::size_t size);  // 0 at end of file
-bool write_all(int fd, const char* buf, std::size_t size);
+long long write_some(int fd, const char* buf, std::size_t size);  // the bytes the system took
 bool close_file(int fd);
+
+// Writes every byte, however many calls the system needs; false with errno set.
+inline bool write_all(int fd, const char* buf, std::size_t size) {
+  while (size > 0) {
+    const long long n = write_some(fd, buf, size);
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    buf += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 // Opens the output for writing, creating it when there is none (created tells
 // which); an existing file keeps its bytes until empty_output(). On Windows it

@@ -75,18 +75,12 @@ long long read_some(int fd, char* buf, std::size_t size) {
   return n;
 }
 
-bool write_all(int fd, const char* buf, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, buf, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    buf += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+long long write_some(int fd, const char* buf, std::size_t size) {
+  ssize_t n = 0;
+  do {
+    n = write(fd, buf, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
 }
 
 bool close_file(int fd) { return close(fd) == 0; }

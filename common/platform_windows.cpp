@@ -84,17 +84,8 @@ long long read_some(int fd, char* buf, std::size_t size) {
   return _read(fd, buf, clamp_count(size));
 }
 
-bool write_all(int fd, const char* buf, std::size_t size) {
-  while (size > 0) {
-    const long long n = _write(fd, buf, clamp_count(size));
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    buf += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+long long write_some(int fd, const char* buf, std::size_t size) {
+  return _write(fd, buf, clamp_count(size));
 }
 
 bool close_file(int fd) { return _close(fd) == 0; }
