@@ -241,7 +241,8 @@ def _run_holding_stdin(cmd, folder, env, case):
             out += chunk
     if case.waits:
         time.sleep(0.3)
-        waited = proc.poll() is None
+        # A wait before all the output is a wait in the wrong place.
+        waited = proc.poll() is None and len(out) >= want
         if case.ended_by and IS_WINDOWS:
             proc.kill()
         elif case.ended_by:
@@ -279,7 +280,8 @@ class EndToEnd(unittest.TestCase):
             case = dataclasses.replace(case, **case.windows)
         folder = os.path.join(self.folder, "case")
         proc = run_case(case, folder)
-        self.assertEqual(native(case.stdout), proc.stdout, "stdout")
+        self.assertEqual(native(case.stdout), proc.stdout,
+                         f"stdout; stderr {proc.stderr!r}, status {proc.returncode}")
         self.assertEqual(native(case.stderr), proc.stderr, "stderr")
         self.assertEqual(case.status, proc.returncode, "exit status")
         if case.waits is not None:

@@ -210,7 +210,7 @@ cases = [
     Case("cue time too large", ["talk.txt"],
          BANNER + opened("talk.txt") + "長さ 100000000000000000.000 秒\n" + ASK_INTERVAL
          + confirm("100000000000000000.000", "0.000") + beyond(2), 1,
-         stdin=b"0\n", files={"initsrt.txt": b"length=1e17\n", "talk.txt": b"a\nb\n"},
+         stdin=b"0\n\n", files={"initsrt.txt": b"length=1e17\n", "talk.txt": b"a\nb\n"},
          want={"talk.txt.srt": None}, waits=True),
     # 2^57 s, the longest time still split exactly, and the next double above it.
     Case("length at the bound", ["talk.txt"],
