@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times linecue built with each given I/O block size (bytes; default 64 KiB to 4 MiB)
 # on the generated 50 MB text, next to cat, with peak memory. Each size is a release
-# build of a copy of the sources with platform::kIoBlockSize changed.
+# build of a copy of the sources with kIoBlockSize changed.
 # Usage: bench/block_sizes.sh [BYTES...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,8 +21,8 @@ cmake -S "$scratch/src" -B "$scratch/build" -G Ninja -DCMAKE_BUILD_TYPE=Release 
 
 commands=()
 for size in "${sizes[@]}"; do
-  sed -i "s/kIoBlockSize = .*;/kIoBlockSize = std::size_t{$size};/" "$scratch/src/common/platform.h"
-  grep -q "kIoBlockSize = std::size_t{$size};" "$scratch/src/common/platform.h"
+  sed -i "s/kIoBlockSize = .*;/kIoBlockSize = std::size_t{$size};/" "$scratch/src/common/block_size.h"
+  grep -q "kIoBlockSize = std::size_t{$size};" "$scratch/src/common/block_size.h"
   cmake --build "$scratch/build" --target linecue >/dev/null
   cp "$scratch/build/linecue/linecue" "$scratch/run/linecue-$size"
   commands+=("./linecue-$size text50.txt </dev/null >/dev/null")

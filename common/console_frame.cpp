@@ -7,52 +7,8 @@
 #include <new>
 #include <string>
 
-namespace {
-const char kSrtHintEn[] =
-    "Please drag and drop the srt file onto the EXE itself, not onto this screen.";
-const char kSrtHintJa[] =
-    "srtファイルをこの画面ではなく、EXE本体にドラッグ＆ドロップしてください。";
-const char kSrtExtensionMessage[] = "Files other than .srt and .txt.: %s\n";
-}  // namespace
-
-const ToolProfile linecue_profile = {
-    .title = "--- linecue version 0.03 ---",
-    .drop_hint_en = "Please drag and drop the txt file onto the EXE itself, not onto this screen.",
-    .drop_hint_ja = "txtファイルをこの画面ではなく、EXE本体にドラッグ＆ドロップしてください。",
-    .extensions = {".txt", nullptr},
-    .accepts_no_dot = true,
-    .extension_message = "Files other than .txt.: %s\n",
-    .output_suffix = ".srt",
-    .waits_on_failure = true,
-    .done_line = "Done",
-    .body_starts_conversion = true,
-};
-
-const ToolProfile cueflat_profile = {
-    .title = "--- cueflat version 0.02 ---",
-    .drop_hint_en = kSrtHintEn,
-    .drop_hint_ja = kSrtHintJa,
-    .extensions = {".txt", ".srt"},
-    .accepts_no_dot = false,
-    .extension_message = kSrtExtensionMessage,
-    .output_suffix = ".txt",
-    .waits_on_failure = false,
-    .done_line = nullptr,
-    .body_starts_conversion = false,
-};
-
-const ToolProfile cuenodeco_profile = {
-    .title = "--- cuenodeco version 0.01 ---",
-    .drop_hint_en = kSrtHintEn,
-    .drop_hint_ja = kSrtHintJa,
-    .extensions = {".txt", ".srt"},
-    .accepts_no_dot = false,
-    .extension_message = kSrtExtensionMessage,
-    .output_suffix = "_nodeco.srt",
-    .waits_on_failure = false,
-    .done_line = nullptr,
-    .body_starts_conversion = false,
-};
+#include "block_size.h"
+#include "run_output.h"
 
 // Console output and the key read have no failure to act on: the wait goes on
 // whatever happens.
@@ -96,39 +52,42 @@ void report_cause(const char* what, const char* cause) {
   (void)std::fprintf(stderr, "%s: %s\n", what, cause);
 }
 
-// The open output, and whether the conversion has started replacing it.
-struct RunOutput {
-  int fd = -1;
-  bool started = false;
-};
-RunOutput run_output;
+// Ends a run that fails before its conversion: the output stays as it was, or
+// goes when this run created it.
+int stop(const ToolProfile& profile, int in) {
+  run_output::discard();
+  (void)platform::close_file(in);
+  return fail(profile);
+}
 
-// Runs the body and closes both files; false after reporting a failure.
-bool convert(const ToolProfile& profile, int in, int out, ToolBody body) {
+// The tool's conversion from the emptied output on, and the closing of both
+// files; false after reporting a failure, the output then discarded.
+bool convert(const ToolProfile& profile, int in, int out) {
   const std::size_t size = platform::size_hint(in);
-  LineReader fin(in, platform::kIoBlockSize, size);
-  OutputFile fout(out, platform::kIoBlockSize, size);
-  run_output = {.fd = out, .started = false};
-  bool body_done = false;
-  int read_error = 0;
-  try {
-    body_done = (profile.body_starts_conversion || start_conversion()) && body(fin, fout);
-  } catch (const std::bad_alloc&) {
-    // Only a line can outgrow the memory (held back, copied or written out
-    // whole): the input could not be read as lines, like any failed read.
-    body_done = true;
-    read_error = ENOMEM;
+  LineReader fin(in, kIoBlockSize, size);
+  OutputFile fout(out, kIoBlockSize, size);
+  // Buffers that cannot be had are, like a line that outgrows the memory, an
+  // input that cannot be read as lines.
+  int read_error = fout.ok() ? 0 : ENOMEM;
+  bool converted = false;
+  if (read_error == 0) {
+    try {
+      converted = profile.convert(fin, fout);
+    } catch (const std::bad_alloc&) {
+      converted = true;
+      read_error = ENOMEM;
+    }
   }
   if (read_error == 0) read_error = fin.error();
   if (!platform::close_file(in) && read_error == 0) read_error = errno;
-  const bool written = fout.close();
-  const int write_error = errno;
-  if (!body_done) return false;
-  if (read_error != 0) {
-    report("Error reading input file", read_error);
+  if (!converted || read_error != 0) {
+    run_output::discard();
+    if (converted) report("Error reading input file", read_error);
     return false;
   }
-  if (!written) {
+  if (!fout.flush() || !run_output::finish()) {
+    const int write_error = errno;
+    run_output::discard();
     report("Error writing output file", write_error);
     return false;
   }
@@ -137,22 +96,13 @@ bool convert(const ToolProfile& profile, int in, int out, ToolBody body) {
 
 }  // namespace
 
-bool start_conversion() {
-  if (!platform::empty_output(run_output.fd)) {
-    report("Error creating output file", errno);
-    return false;
-  }
-  run_output.started = true;
-  return true;
-}
-
-int run_tool(const ToolProfile& profile, int argc, platform::PathChar** argv, ToolBody body) {
+int run_tool(const ToolProfile& profile, int argc, platform::PathChar** argv) {
   platform::init_runtime();
   // A locale that cannot be set leaves "C", in which the tools work the same.
   (void)std::setlocale(LC_ALL, "");
   print_banner(profile);
   if (argc < 2) {
-    (void)std::setlocale(LC_CTYPE, ".utf8");
+    platform::use_utf8_console();
     std::printf("%s\n%s\n", profile.drop_hint_en, profile.drop_hint_ja);
     wait_for_enter();
     return 1;
@@ -173,9 +123,7 @@ int run_tool(const ToolProfile& profile, int argc, platform::PathChar** argv, To
   std::printf("input_file: %s\n", input_filename.c_str());
   const std::string output_filename = input_filename + profile.output_suffix;
   std::printf("output_file: %s\n", output_filename.c_str());
-  const platform::Path output_path = input_path + platform::ascii_path(profile.output_suffix);
-  bool created = false;
-  const int out = platform::open_output(output_path, created);
+  const int out = run_output::open(input_path + platform::ascii_path(profile.output_suffix));
   if (out < 0) {
     report("Error creating output file", errno);
     platform::close_file(in);
@@ -184,15 +132,14 @@ int run_tool(const ToolProfile& profile, int argc, platform::PathChar** argv, To
   // Emptying the output would empty the input before a byte of it is read.
   if (platform::same_file(in, out)) {
     report_cause("Error creating output file", "It is the input file");
-    platform::close_file(out);
-    platform::close_file(in);
-    return fail(profile);
+    return stop(profile, in);
   }
-  if (!convert(profile, in, out, body)) {
-    // The failure is already reported; an output that cannot be removed stays.
-    if (created || run_output.started) (void)platform::remove_file(output_path);
-    return fail(profile);
+  if (profile.prepare != nullptr && !profile.prepare()) return stop(profile, in);
+  if (!run_output::start()) {
+    report("Error creating output file", errno);
+    return stop(profile, in);
   }
+  if (!convert(profile, in, out)) return fail(profile);
   if (profile.done_line != nullptr) std::printf("%s\n", profile.done_line);
   std::printf("\n--- Exit (Press Enter Key) ---\n");
   wait_for_enter();

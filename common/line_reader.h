@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "block_size.h"
 #include "platform.h"
 
 class LineReader {
@@ -14,8 +15,7 @@ class LineReader {
   // size_hint is the size the file is expected to have, 0 when not known (a
   // pipe, a /proc file): a small file is read into a buffer of its own size, a
   // larger one in blocks of block_size. Any hint reads the whole file.
-  explicit LineReader(int fd, std::size_t block_size = platform::kIoBlockSize,
-                      std::size_t size_hint = 0);
+  explicit LineReader(int fd, std::size_t block_size = kIoBlockSize, std::size_t size_hint = 0);
 
   // The next line with its line end ('\n'), if it has one; the view points into
   // the reader's buffer and is valid until the next call. Lines of any length

@@ -68,7 +68,7 @@ TEST(LineReader, HandsOutWholeLinesWithTheirEnds) {
       {"long last line", "a\n" + kLong, {"a\n", kLong}},
   };
   for (const std::size_t block :
-       {std::size_t{1}, std::size_t{3}, std::size_t{4096}, platform::kIoBlockSize}) {
+       {std::size_t{1}, std::size_t{3}, std::size_t{4096}, kIoBlockSize}) {
     for (const Row& r : rows) {
       EXPECT_EQ(r.want, read_lines(r.in, block)) << r.name << ", block " << block;
     }
@@ -92,7 +92,7 @@ TEST(LineReader, ReadsToTheEndWhateverTheSizeHint) {
     const std::size_t size = r.in.size();
     for (const std::size_t hint : {std::size_t{0}, std::size_t{1}, std::size_t{4}, size / 2,
                                    size == 0 ? 0 : size - 1, size, size + 1, 10 * size + 10}) {
-      for (const std::size_t block : {std::size_t{3}, std::size_t{4096}, platform::kIoBlockSize}) {
+      for (const std::size_t block : {std::size_t{3}, std::size_t{4096}, kIoBlockSize}) {
         const std::string where =
             r.name + ", hint " + std::to_string(hint) + ", block " + std::to_string(block);
         EXPECT_EQ(r.want, read_lines(r.in, block, hint)) << where;
@@ -108,7 +108,7 @@ TEST(LineReader, ReadsAProcFileToItsEnd) {
   const int fd = platform::open_input(platform::ascii_path("/proc/self/cmdline"));
   ASSERT_LE(0, fd);
   EXPECT_EQ(0U, platform::size_hint(fd));
-  LineReader reader(fd, platform::kIoBlockSize, platform::size_hint(fd));
+  LineReader reader(fd, kIoBlockSize, platform::size_hint(fd));
   std::string all;
   std::string_view line;
   while (reader.next(line)) all.append(line);

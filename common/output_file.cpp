@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
+// A buffer that cannot be had is a failure like a failed write: nothing is
+// written, and flush() says ENOMEM.
 OutputFile::OutputFile(int fd, std::size_t block_size, std::size_t size_hint)
     : fd_(fd),
       block_size_(block_size),
       capacity_(size_hint == 0 ? block_size : std::min(size_hint, block_size)),
-      buf_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
-
-OutputFile::~OutputFile() {
-  if (fd_ >= 0) platform::close_file(fd_);
+      buf_(new (std::nothrow) char[capacity_]) {
+  if (!buf_) {
+    capacity_ = 0;
+    error_ = ENOMEM;
+  }
 }
 
 void OutputFile::write_crlf(std::string_view bytes) {
@@ -28,38 +32,39 @@ void OutputFile::write_crlf(std::string_view bytes) {
 // A block of a quarter of a full buffer or more goes to the file as it is,
 // after what is buffered: one more write call costs less than copying it.
 void OutputFile::append(const char* data, std::size_t size) {
-  if (size >= block_size_ / 4) {
-    flush();
+  if (error_ != 0) return;
+  if (size >= block_size_ / 4 || !make_room(size)) {
+    write_buffer();
     if (error_ == 0 && !platform::write_all(fd_, data, size)) error_ = errno;
     return;
   }
-  if (size > capacity_ - used_) make_room(size);
   std::memcpy(buf_.get() + used_, data, size);
   used_ += size;
 }
 
-// Grows the buffer toward a whole block while the output fits in one; past
-// that, empties it.
-void OutputFile::make_room(std::size_t size) {
-  if (used_ + size > block_size_) flush();
-  if (used_ + size <= capacity_) return;
+// Room for size more bytes: the buffer grows toward a whole block while the
+// output fits in one, and past that is emptied. False when the memory to grow
+// it cannot be had.
+bool OutputFile::make_room(std::size_t size) {
+  if (size <= capacity_ - used_) return true;
+  if (used_ + size > block_size_) write_buffer();
+  if (used_ + size <= capacity_) return true;
   const std::size_t capacity = std::min(block_size_, std::max(capacity_ * 2, used_ + size));
-  auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+  std::unique_ptr<char[]> bigger(new (std::nothrow) char[capacity]);
+  if (!bigger) return false;
   std::memcpy(bigger.get(), buf_.get(), used_);
   buf_ = std::move(bigger);
   capacity_ = capacity;
+  return true;
 }
 
-void OutputFile::flush() {
+void OutputFile::write_buffer() {
   if (error_ == 0 && used_ > 0 && !platform::write_all(fd_, buf_.get(), used_)) error_ = errno;
   used_ = 0;
 }
 
-bool OutputFile::close() {
-  flush();
-  const bool closed = platform::close_file(fd_);
-  if (error_ == 0 && !closed) error_ = errno;
-  fd_ = -1;
+bool OutputFile::flush() {
+  write_buffer();
   errno = error_;
   return error_ == 0;
 }

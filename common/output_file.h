@@ -1,5 +1,6 @@
-// Buffered writer over a file descriptor. The first failure is kept and every
-// later write is dropped, so callers check once, at close().
+// Buffered writer over a file descriptor that its caller opens and closes. The
+// first failure is kept and every later write is dropped, so callers check
+// once, at flush().
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "block_size.h"
 #include "platform.h"
 
 class OutputFile {
@@ -14,9 +16,7 @@ class OutputFile {
   // The buffer starts at the size of the input (size_hint; 0 when not known
   // gives a whole block) and grows up to block_size, so that the output of a
   // small file goes out in one write.
-  explicit OutputFile(int fd, std::size_t block_size = platform::kIoBlockSize,
-                      std::size_t size_hint = 0);
-  ~OutputFile();
+  explicit OutputFile(int fd, std::size_t block_size = kIoBlockSize, std::size_t size_hint = 0);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
@@ -38,14 +38,15 @@ class OutputFile {
   // False once a write has failed.
   [[nodiscard]] bool ok() const { return error_ == 0; }
 
-  // Flushes and closes; false with errno set when anything written was lost.
-  bool close();
+  // Writes out everything it holds; false with errno set when anything
+  // written so far was lost.
+  bool flush();
 
  private:
   void write_crlf(std::string_view bytes);
   void append(const char* data, std::size_t size);
-  void make_room(std::size_t size);
-  void flush();
+  bool make_room(std::size_t size);
+  void write_buffer();
 
   int fd_;
   std::size_t block_size_;

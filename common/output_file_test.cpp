@@ -31,16 +31,16 @@ TEST(OutputFile, WritesEveryByteInOrder) {
   };
   // The hint starts the buffer small (it grows) or at a whole block (0).
   for (const Row& r : rows) {
-    for (const std::size_t block : {std::size_t{1}, std::size_t{16}, platform::kIoBlockSize}) {
+    for (const std::size_t block : {std::size_t{1}, std::size_t{16}, kIoBlockSize}) {
       for (const std::size_t hint : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
         TempFile file("");
-        OutputFile out(file.dup_fd(), block, hint);
+        OutputFile out(file.fd(), block, hint);
         std::string all;
         for (const std::string& piece : r.pieces) {
           out.write(piece);
           all += piece;
         }
-        EXPECT_TRUE(out.close()) << r.name;
+        EXPECT_TRUE(out.flush()) << r.name;
         EXPECT_EQ(on_disk(all), file.contents())
             << r.name << ", block " << block << ", hint " << hint;
       }
@@ -50,31 +50,38 @@ TEST(OutputFile, WritesEveryByteInOrder) {
 
 #ifndef _WIN32
 TEST(OutputFile, ReportsAFullDisk) {
-  bool created = false;
-  OutputFile out(platform::open_output(platform::ascii_path("/dev/full"), created));
+  platform::Output full;
+  ASSERT_GE(platform::open_output(platform::ascii_path("/dev/full"), full), 0);
+  OutputFile out(full.fd);
   out.write("text\n");
   EXPECT_TRUE(out.ok());  // still buffered
-  EXPECT_FALSE(out.close());
+  EXPECT_FALSE(out.flush());
   EXPECT_EQ(ENOSPC, errno);
+  EXPECT_TRUE(platform::close_file(full.fd));
 }
 #endif
 
 // A view of nothing may have a null pointer; the sanitizers see it reach memcpy.
 TEST(OutputFile, TakesAnEmptyViewWithoutAPointer) {
   TempFile file("");
-  OutputFile out(file.dup_fd());
+  OutputFile out(file.fd());
   out.write(std::string_view());
   out.write("a\n");
   out.write(std::string_view());
-  EXPECT_TRUE(out.close());
+  EXPECT_TRUE(out.flush());
   EXPECT_EQ(on_disk("a\n"), file.contents());
 }
 
-TEST(OutputFile, ReportsAFailedClose) {
+// The first failure is the one reported, whatever came after it.
+TEST(OutputFile, KeepsTheErrorOfTheFirstFailedWrite) {
   platform::init_runtime();
-  OutputFile out(-1);
-  EXPECT_FALSE(out.close());
-  EXPECT_NE(0, errno);
+  OutputFile out(-1, 16);
+  out.write("more than a quarter of the block\n");
+  EXPECT_FALSE(out.ok());
+  out.write("x");
+  errno = 0;
+  EXPECT_FALSE(out.flush());
+  EXPECT_EQ(EBADF, errno);
 }
 
 }  // namespace

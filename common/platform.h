@@ -1,6 +1,8 @@
 // The one interface behind which Windows and POSIX differ: the runtime's set-up,
-// raw file descriptors, paths, the executable's folder, and whether text files use
-// CR LF line ends. platform_posix.cpp and platform_windows.cpp implement it.
+// the console, raw file descriptors, paths, the executable's folder, interrupts,
+// and whether text files use CR LF line ends. platform_posix.cpp and
+// platform_windows.cpp implement it; main_posix.cpp and main_windows.cpp are
+// each system's entry.
 #pragma once
 
 #include <cerrno>
@@ -30,19 +32,16 @@ inline Path ascii_path(std::string_view ascii) {
   return path;
 }
 
-// Block size for file reads and writes, from bench/block_sizes.sh (linecue on
-// 50 MB of text): 512 KiB to 2 MiB ran equally fast, 256 KiB 5% and 4 MiB 10%
-// slower, 64 KiB a third slower; cueflat and cuenodeco, built alike, ran 2 to 7%
-// slower on 200 MB of subtitles with 256 and 512 KiB. 1 MiB keeps the peak memory
-// under 5 MB; the two buffers of 4 MiB take it past 11 MB.
-inline constexpr std::size_t kIoBlockSize = std::size_t{1} << 20;
-
 // First thing in a run. On Windows a runtime function given an invalid argument
 // (such as a closed descriptor) then returns its error value instead of ending
 // the process. On POSIX a closed standard descriptor is opened on /dev/null, so
 // that no file takes its number and console text never lands in a file, and a
 // console that goes away (a closed pipe) fails its writes instead of ending the run.
 void init_runtime();
+
+// Before UTF-8 texts go to the console: on Windows the runtime then puts them on
+// the console as UTF-8.
+void use_utf8_console();
 
 // A command-line argument as the runtime's narrow argument vector gives it: on
 // Windows in the system's ANSI code page, a character it lacks replaced as the
@@ -53,6 +52,10 @@ std::string narrow_argument(const Path& arg);
 // The form in which Windows opens the path whatever its length: the path itself
 // while its full form fits in MAX_PATH, else that full form as a \\?\ path.
 Path extended_length_path(const Path& path);
+
+// Whether a console control event ends the run: those that would end the
+// process, so that the output is cleaned up first.
+bool console_event_ends_run(unsigned long event);
 #endif
 
 // Each returns -1 (or false) with errno set on failure.
@@ -75,12 +78,40 @@ inline bool write_all(int fd, const char* buf, std::size_t size) {
   return true;
 }
 
-// Opens the output for writing, creating it when there is none (created tells
-// which); an existing file keeps its bytes until empty_output(). On Windows it
-// also opens a hidden or system file, which an open that truncates is refused.
-int open_output(const Path& path, bool& created);
+// An open output file with what it takes to discard it later, from a signal
+// handler or another thread too: all of it fixed when the file is opened.
+struct Output {
+  int fd = -1;
+  bool created = false;           // the name led to no file
+  Path target;                    // the file the name leads to, every link resolved
+  unsigned long long device = 0;  // its identity
+  unsigned long long inode = 0;
+  bool deletable = false;  // Windows: opened so that it can be deleted through fd
+};
+
+// Opens the output for writing, creating it when there is none; an existing
+// file keeps its bytes until empty_output(). On Windows it also opens a hidden
+// or system file, which an open that truncates is refused. out is filled while
+// interrupts wait, so that a handler sees all of it or none. The descriptor,
+// or -1 with errno set.
+int open_output(const Path& path, Output& out);
 // Empties a regular file opened by open_output; a device or a pipe is left as it is.
 bool empty_output(int fd);
+// Removes the output while its name still leads to the regular file that was
+// opened, emptied first when other names share it; a link on the way, a pipe
+// or a device stays. Only async-signal-safe calls on POSIX: interrupts use it.
+void discard_output(const Output& out);
+
+// Calls on_interrupt when the user or the system ends the run (POSIX: SIGINT,
+// SIGTERM, SIGHUP or SIGQUIT, each only if not ignored at the start; Windows:
+// Ctrl-C, Ctrl-Break, the console closed, log-off, shut-down), then lets the
+// interrupt end the process as it would have. on_interrupt runs in a signal
+// handler or on another thread: it may do only what discard_output does.
+void handle_interrupts(void (*on_interrupt)());
+// Between the two, an interrupt waits: the run is changing what on_interrupt does.
+void hold_interrupts();
+void release_interrupts();
+
 // True when both open descriptors lead to one file (any of its names or links).
 bool same_file(int fd1, int fd2);
 // The size of the open file as the system states it, for sizing buffers; 0 when
@@ -90,9 +121,6 @@ std::size_t size_hint(int fd);
 
 // False when the file could not be removed.
 bool remove_file(const Path& path);
-
-// The last c in [begin, end), or null.
-const char* find_last(const char* begin, const char* end, char c);
 
 // The folder of the running executable with its trailing separator.
 bool executable_dir(Path& dir);

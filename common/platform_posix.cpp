@@ -4,13 +4,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform.h"
-#ifdef __APPLE__
-#include <mach-o/dyld.h>
-#endif
 
 namespace platform {
 namespace {
@@ -22,14 +20,6 @@ bool is_directory(int fd) {
 
 // The path of the running executable, whatever its length.
 bool executable_path(std::string& path) {
-#ifdef __APPLE__
-  uint32_t size = 0;
-  _NSGetExecutablePath(nullptr, &size);
-  path.assign(size, '\0');
-  if (_NSGetExecutablePath(path.data(), &size) != 0) return false;
-  path.resize(path.find('\0'));
-  return true;
-#else
   std::vector<char> buf(256);
   for (;;) {
     const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
@@ -40,7 +30,33 @@ bool executable_path(std::string& path) {
     }
     buf.resize(buf.size() * 2);
   }
-#endif
+}
+
+// The file a name leads to, every link resolved; the name itself when that
+// cannot be told (a path beyond PATH_MAX).
+std::string resolved(const std::string& path) {
+  char* full = realpath(path.c_str(), nullptr);
+  if (full == nullptr) return path;
+  std::string target(full);
+  std::free(full);
+  return target;
+}
+
+void (*interrupt_action)() = nullptr;
+const int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// As gzip does: clean up, then end the process as the signal itself would.
+void on_signal(int sig) {
+  interrupt_action();
+  (void)std::signal(sig, SIG_DFL);
+  (void)raise(sig);
+}
+
+sigset_t interrupt_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : kInterrupts) sigaddset(&set, sig);
+  return set;
 }
 
 }  // namespace
@@ -53,7 +69,11 @@ void init_runtime() {
   }
   // The console's writes are never acted on; an output file's fails with EPIPE.
   (void)std::signal(SIGPIPE, SIG_IGN);
+  // A write beyond a file-size limit fails with EFBIG, as any failed write.
+  (void)std::signal(SIGXFSZ, SIG_IGN);
 }
+
+void use_utf8_console() {}
 
 std::string narrow_argument(const Path& arg) { return arg; }
 
@@ -85,13 +105,28 @@ long long write_some(int fd, const char* buf, std::size_t size) {
 
 bool close_file(int fd) { return close(fd) == 0; }
 
-int open_output(const Path& path, bool& created) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  created = false;
-  if (fd >= 0 || errno != ENOENT) return fd;
-  created = true;
-  // Not O_EXCL: a link to a file that does not exist yet must still create it.
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+int open_output(const Path& path, Output& out) {
+  // May wait for a pipe's reader, so interrupts stay live: nothing is ours yet.
+  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  bool created = false;
+  hold_interrupts();
+  if (fd < 0 && errno == ENOENT) {
+    // Not O_EXCL: a link to a file that does not exist yet must still create it.
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    created = fd >= 0;
+  }
+  const int err = errno;
+  struct stat st {};
+  if (fd >= 0 && fstat(fd, &st) == 0) {
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+  }
+  if (fd >= 0) out.target = resolved(path);
+  out.created = created;
+  out.fd = fd;
+  release_interrupts();
+  errno = err;
+  return fd;
 }
 
 bool empty_output(int fd) {
@@ -113,18 +148,42 @@ std::size_t size_hint(int fd) {
   return static_cast<std::size_t>(st.st_size);
 }
 
-bool remove_file(const Path& path) { return unlink(path.c_str()) == 0; }
-
-const char* find_last(const char* begin, const char* end, char c) {
-#ifdef __GLIBC__
-  return static_cast<const char*>(memrchr(begin, c, static_cast<std::size_t>(end - begin)));
-#else
-  while (end != begin) {
-    if (*--end == c) return end;
+void discard_output(const Output& out) {
+  struct stat st {};
+  if (lstat(out.target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != out.device ||
+      st.st_ino != out.inode) {
+    return;
   }
-  return nullptr;
-#endif
+  // Another name would keep a cut conversion.
+  if (st.st_nlink > 1 && (out.fd < 0 || ftruncate(out.fd, 0) != 0)) return;
+  (void)unlink(out.target.c_str());
 }
+
+void handle_interrupts(void (*on_interrupt)()) {
+  interrupt_action = on_interrupt;
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  action.sa_mask = interrupt_set();  // one clean-up at a time
+  for (const int sig : kInterrupts) {
+    struct sigaction old {};
+    // A signal ignored at the start (nohup, a job started with &) stays ignored.
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+      (void)sigaction(sig, &action, nullptr);
+    }
+  }
+}
+
+void hold_interrupts() {
+  const sigset_t set = interrupt_set();
+  (void)sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void release_interrupts() {
+  const sigset_t set = interrupt_set();
+  (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+bool remove_file(const Path& path) { return unlink(path.c_str()) == 0; }
 
 bool executable_dir(Path& dir) {
   std::string path;

@@ -17,8 +17,8 @@ namespace {
 
 // The output as the tools open it, whether or not it exists.
 int open_output(const platform::Path& path) {
-  bool created = false;
-  return platform::open_output(path, created);
+  platform::Output out;
+  return platform::open_output(path, out);
 }
 
 #ifdef _WIN32

@@ -5,20 +5,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <clocale>
 
 #include "platform.h"
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-
-#ifdef __MINGW32__
-// The runtime expands an argument holding '*' or '?' into the matching names
-// before wmain, as a Windows console program's runtime does; the first is
-// converted. It matches the wide argument, so a character outside the code page
-// cannot arrive as a '?' that matches some other file.
-extern "C" {
-int _dowildcard = -1;
-}
-#endif
 
 namespace platform {
 namespace {
@@ -37,6 +28,20 @@ int refused_open(const Path& path) {
   return -1;
 }
 
+// Taken by the run while it changes what an interrupt does, and by the console
+// handler for good: the process ends while the handler holds it.
+SRWLOCK interrupt_lock = SRWLOCK_INIT;
+void (*interrupt_action)() = nullptr;
+
+// Runs on a thread of its own. Returning FALSE lets the system's own handler
+// end the process.
+BOOL WINAPI on_console_event(DWORD event) {
+  if (!console_event_ends_run(event)) return FALSE;
+  AcquireSRWLockExclusive(&interrupt_lock);
+  interrupt_action();
+  return FALSE;
+}
+
 // The runtime's reads and writes take an unsigned count.
 unsigned clamp_count(std::size_t size) {
   return static_cast<unsigned>(size < INT_MAX ? size : INT_MAX);
@@ -45,6 +50,9 @@ unsigned clamp_count(std::size_t size) {
 }  // namespace
 
 void init_runtime() { _set_invalid_parameter_handler(ignore_invalid_parameter); }
+
+// The universal C runtime takes this locale, and then puts UTF-8 texts on the console.
+void use_utf8_console() { (void)std::setlocale(LC_CTYPE, ".utf8"); }
 
 // The system makes the narrow arguments from the wide command line with this
 // same conversion, best-fit letters and default character included.
@@ -90,21 +98,91 @@ long long write_some(int fd, const char* buf, std::size_t size) {
 
 bool close_file(int fd) { return _close(fd) == 0; }
 
-int open_output(const Path& path, bool& created) {
+// Opened with DELETE access and delete sharing, the output can be marked for
+// deletion through its own handle, from the console handler's thread too. Where
+// the system refuses that, the runtime's own open gives the file, or the error.
+int open_output(const Path& path, Output& out) {
   const Path name = extended_length_path(path);
-  const int fd = _wopen(name.c_str(), _O_WRONLY | _O_BINARY);
-  created = false;
-  if (fd >= 0) return fd;
-  if (errno != ENOENT) return refused_open(name);
-  created = true;
-  const int made = _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
-  return made >= 0 ? made : refused_open(name);
+  AcquireSRWLockExclusive(&interrupt_lock);
+  const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
+  int fd = -1;
+  if (file != INVALID_HANDLE_VALUE) {
+    fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0) CloseHandle(file);
+    out.created = fd >= 0 && created;
+    out.deletable = fd >= 0;
+  } else {
+    fd = _wopen(name.c_str(), _O_WRONLY | _O_BINARY);
+    out.created = false;
+    if (fd < 0 && errno == ENOENT) {
+      fd = _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+      out.created = fd >= 0;
+    }
+    if (fd < 0) (void)refused_open(name);
+  }
+  const int err = errno;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (fd >= 0 && GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &info)) {
+    out.device = info.dwVolumeSerialNumber;
+    out.inode = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  }
+  out.target = name;
+  out.fd = fd;
+  ReleaseSRWLockExclusive(&interrupt_lock);
+  errno = err;
+  return fd;
 }
+
 bool empty_output(int fd) {
   const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (GetFileType(file) != FILE_TYPE_DISK) return true;
   return _chsize_s(fd, 0) == 0;
 }
+
+// Marked through its handle, the file goes when the last handle to it closes,
+// at the latest when the process ends.
+void discard_output(const Output& out) {
+  const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(out.fd));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (out.fd < 0 || !out.deletable || GetFileType(file) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(file, &info)) {
+    return;
+  }
+  // Another name would keep a cut conversion.
+  FILE_END_OF_FILE_INFO empty{};
+  if (info.nNumberOfLinks > 1 &&
+      !SetFileInformationByHandle(file, FileEndOfFileInfo, &empty, sizeof empty)) {
+    return;
+  }
+  FILE_DISPOSITION_INFO remove{};
+  remove.DeleteFile = TRUE;
+  (void)SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
+}
+
+bool console_event_ends_run(unsigned long event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void handle_interrupts(void (*on_interrupt)()) {
+  interrupt_action = on_interrupt;
+  (void)SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void hold_interrupts() { AcquireSRWLockExclusive(&interrupt_lock); }
+
+void release_interrupts() { ReleaseSRWLockExclusive(&interrupt_lock); }
 
 // A file's identity is its volume's serial number and its index on that volume.
 bool same_file(int fd1, int fd2) {
@@ -123,13 +201,6 @@ std::size_t size_hint(int fd) {
 }
 
 bool remove_file(const Path& path) { return DeleteFileW(extended_length_path(path).c_str()) != 0; }
-
-const char* find_last(const char* begin, const char* end, char c) {
-  while (end != begin) {
-    if (*--end == c) return end;
-  }
-  return nullptr;
-}
 
 bool executable_dir(Path& dir) {
   // Paths may exceed MAX_PATH; grow until the whole name fits.

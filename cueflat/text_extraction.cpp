@@ -5,15 +5,27 @@
 #include <string_view>
 #include <vector>
 
-#include "platform.h"
 #include "tag_remover.h"
 #include "timing_line.h"
 
 namespace {
 
+// The last '\n' in [begin, end), or null. glibc's memrchr is a good part
+// faster than a loop, and cueflat looks back for every line it judges.
+const char* find_last_newline(const char* begin, const char* end) {
+#ifdef __GLIBC__
+  return static_cast<const char*>(memrchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+#else
+  while (end != begin) {
+    if (*--end == '\n') return end;
+  }
+  return nullptr;
+#endif
+}
+
 // The start of the line that holds p, within lines that start at begin.
 const char* line_start(const char* begin, const char* p) {
-  const char* nl = platform::find_last(begin, p, '\n');
+  const char* nl = find_last_newline(begin, p);
   return nl == nullptr ? begin : nl + 1;
 }
 

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput in = split_input(data, size);
   const Timing t = take_timing(in);
   const BodyRun run = run_in_memory(in, [t](LineReader& fin, OutputFile& fout) {
-    return write_cues(fin, fout, t.len_sec, t.iv);
+    return write_cues(fin, fout, t.len_sec, t.iv) == 0;
   });
   const BodyRun want = cues_slowly(in.bytes, t);
   FUZZ_CHECK(want.result == run.result);

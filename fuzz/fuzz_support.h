@@ -75,10 +75,10 @@ BodyRun run_in_memory(const FuzzInput& in, Body body) {
   const int in_fd = memory_file(in.bytes);
   const int out_fd = memory_file({});
   LineReader fin(in_fd, in.block_size);
-  OutputFile fout(dup(out_fd), in.block_size);
+  OutputFile fout(out_fd, in.block_size);
   const bool result = body(fin, fout);
   FUZZ_CHECK(fin.error() == 0);
-  FUZZ_CHECK(fout.close());
+  FUZZ_CHECK(fout.flush());
   BodyRun run{result, file_contents(out_fd)};
   FUZZ_CHECK(platform::close_file(in_fd));
   FUZZ_CHECK(platform::close_file(out_fd));

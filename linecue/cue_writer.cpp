@@ -1,13 +1,8 @@
 #include "cue_writer.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
-
-#include "console_frame.h"
-#include "settings_file.h"
-#include "timing_prompt.h"
 
 namespace {
 
@@ -105,12 +100,6 @@ void convet_time_to_srt(double total_seconds, long long& hours, long long& minut
 
 bool cue_time_fits(double seconds) { return std::fabs(seconds) <= kMaxCueSeconds; }
 
-bool cue_times_fit(long long id, double start, double end) {
-  if (cue_time_fits(start) && cue_time_fits(end)) return true;
-  std::printf("Error: cue %lld would start or end beyond any time code that can be written.\n", id);
-  return false;
-}
-
 std::size_t format_timing_line(double start, double end, char* out) {
   char* p = put_time(out, start);
   std::memcpy(p, " --> ", 5);  // NOLINT(bugprone-not-null-terminated-result): a counted range
@@ -119,7 +108,7 @@ std::size_t format_timing_line(double start, double end, char* out) {
   return static_cast<std::size_t>(p - out);
 }
 
-bool write_cues(LineReader& fin, OutputFile& fout, double len_sec, double iv) {
+long long write_cues(LineReader& fin, OutputFile& fout, double len_sec, double iv) {
   long long id = 0;
   double start = 0.0;
   double end = 0.0;
@@ -133,7 +122,7 @@ bool write_cues(LineReader& fin, OutputFile& fout, double len_sec, double iv) {
       line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(cr) - line.data()));
     }
     end = len_sec + start;
-    if (!cue_times_fit(id + 1, start, end)) return false;
+    if (!cue_time_fits(start) || !cue_time_fits(end)) return id + 1;
     char* p = put_padded(head, ++id, 1);
     *p++ = '\n';
     p += format_timing_line(start, end, p);
@@ -143,13 +132,5 @@ bool write_cues(LineReader& fin, OutputFile& fout, double len_sec, double iv) {
     // The running sum, not id * (len_sec + iv): stored files carry its rounding.
     start = iv + end;
   }
-  return true;
-}
-
-bool linecue_body(LineReader& fin, OutputFile& fout) {
-  double len_sec = 0.0;
-  double iv = 0.0;
-  load_settings(len_sec, iv);
-  if (!settle_timing_values(len_sec, iv) || !start_conversion()) return false;
-  return write_cues(fin, fout, len_sec, iv);
+  return 0;
 }

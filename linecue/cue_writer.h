@@ -17,10 +17,6 @@ void convet_time_to_srt(double total_seconds, long long& hours, long long& minut
 // Finite and no further from 0 than 2^57 s, where the split is still exact.
 bool cue_time_fits(double seconds);
 
-// False, after saying so, when cue number id would start or end at a time
-// that does not fit.
-bool cue_times_fit(long long id, double start, double end);
-
 // Longest timing line that format_timing_line() can produce.
 inline constexpr std::size_t kTimingLineMax = 128;
 
@@ -29,8 +25,6 @@ inline constexpr std::size_t kTimingLineMax = 128;
 std::size_t format_timing_line(double start, double end, char* out);
 
 // Writes every non-blank line of fin as a cue lasting len_sec, each starting iv
-// after the previous one ends. False after reporting a time too large to write.
-bool write_cues(LineReader& fin, OutputFile& fout, double len_sec, double iv);
-
-// linecue's part of the run: settings file, prompts, confirmation, cues.
-bool linecue_body(LineReader& fin, OutputFile& fout);
+// after the previous one ends. The number of the first cue whose start or end
+// does not fit (written no more), or 0 when every line became a cue.
+long long write_cues(LineReader& fin, OutputFile& fout, double len_sec, double iv);

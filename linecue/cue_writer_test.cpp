@@ -135,9 +135,9 @@ CueRun cues(const std::string& text, double len_sec, double iv) {
   TempFile in(text);
   TempFile out("");
   LineReader fin(in.fd());
-  OutputFile fout(out.dup_fd());
-  const bool ok = write_cues(fin, fout, len_sec, iv);
-  EXPECT_TRUE(fout.close());
+  OutputFile fout(out.fd());
+  const bool ok = write_cues(fin, fout, len_sec, iv) == 0;
+  EXPECT_TRUE(fout.flush());
   std::string bytes = out.contents();
   if (platform::kCrlfLineEnds) {
     std::string lf;

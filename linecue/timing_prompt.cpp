@@ -1,11 +1,11 @@
 #include "timing_prompt.h"
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 
 #include "console_frame.h"
 #include "cue_writer.h"
+#include "platform.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void discard_rest_of_line() {
 }  // namespace
 
 bool settle_timing_values(double& len_sec, double& iv) {
-  (void)std::setlocale(LC_CTYPE, ".utf8");
+  platform::use_utf8_console();
   const bool asks = len_sec == 0.0 || iv == 0.0;
   if (len_sec == 0.0) ask("長さの秒数を入力（例 2.33）: ", len_sec);
   if (iv == 0.0) {
@@ -43,9 +43,16 @@ bool settle_timing_values(double& len_sec, double& iv) {
   }
   // The first cue's end is known now, so a length that no time code can show
   // is refused before the user confirms it. Later cues are judged as written.
-  if (!cue_times_fit(1, 0.0, len_sec + 0.0)) return false;
+  if (!cue_time_fits(len_sec + 0.0)) {
+    report_cue_beyond(1);
+    return false;
+  }
   std::printf("\n長さ %.3f 間隔 %.3f 秒\n", len_sec, iv);
   std::printf("Press Enter Key to Do\n");
   wait_for_enter();
   return true;
+}
+
+void report_cue_beyond(long long id) {
+  std::printf("Error: cue %lld would start or end beyond any time code that can be written.\n", id);
 }

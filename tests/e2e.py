@@ -125,8 +125,6 @@ def arg_bytes(text):
 WINDOWS_NAME_TOO_LONG = dict(stderr="Error creating output file: No such file or directory\n")
 # wine fails the read of /proc/self/mem with EINVAL.
 WINDOWS_READ_ERROR = dict(stderr="Error reading input file: Invalid argument\n")
-# wine deletes no link to a device (a Windows disk holds none), so it stays.
-WINDOWS_DEVICE_LINK = dict(want={})
 # Its own cmd too, with status 0 or 1.
 WINE_CLOSED_CONSOLE = {"wine": "wine ends a program started without descriptors 0 and 1 "
                                "at its first console write"}
@@ -290,6 +288,8 @@ class EndToEnd(unittest.TestCase):
             path = os.path.join(folder, name)
             if want is None:
                 self.assertFalse(os.path.lexists(path), f"{name} must not exist")
+            elif isinstance(want, Symlink):
+                self.assertEqual(want.target, os.readlink(path), name)
             else:
                 with open(path, "rb") as f:
                     self.assertEqual(native(want), f.read(), name)
@@ -341,7 +341,7 @@ def srt_tool_cases(title, suffix):
         Case("disk full", ["a.srt"], opened("a.srt"), 1,
              stderr="Error writing output file: No space left on device\n",
              files={"a.srt": b"x\n", "a.srt" + suffix: Symlink("/dev/full")},
-             want={"a.srt" + suffix: None}, waits=False, windows=WINDOWS_DEVICE_LINK),
+             want={"a.srt" + suffix: Symlink("/dev/full")}, waits=False),
         Case("input read error", ["mem.srt"], opened("mem.srt"), 1,
              stderr="Error reading input file: Input/output error\n",
              files={"mem.srt": Symlink("/proc/self/mem")}, want={"mem.srt" + suffix: None},

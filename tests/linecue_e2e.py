@@ -7,7 +7,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e import (ADDRESS_LIMIT, EXIT_LINE, LONGER_THAN_THE_LIMIT, NEEDS_ADDRESS_LIMIT,  # noqa: E402
                  NEEDS_READ_ONLY_FILE, NEEDS_UNWRITABLE_FOLDER, SAME_FILE, SEP,
-                 WINDOWS_DEVICE_LINK, WINDOWS_NAME_TOO_LONG, WINDOWS_READ_ERROR,
+                 WINDOWS_NAME_TOO_LONG, WINDOWS_READ_ERROR,
                  WINE_CLOSED_CONSOLE, Case, Dir, Hardlink, ReadOnly, Symlink, arg_bytes, banner,
                  dropped_name_cases, main)
 
@@ -175,7 +175,7 @@ cases = [
     Case("disk full", ["talk.txt"], BANNER + opened("talk.txt") + confirm("2.330", "0.550"), 1,
          stderr="Error writing output file: No space left on device\n",
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": Symlink("/dev/full")},
-         want={"talk.txt.srt": None}, waits=True, windows=WINDOWS_DEVICE_LINK),
+         want={"talk.txt.srt": Symlink("/dev/full")}, waits=True),
     Case("input read error", ["mem.txt"], BANNER + opened("mem.txt") + confirm("2.330", "0.550"), 1,
          stderr="Error reading input file: Input/output error\n",
          files={"initsrt.txt": SETTINGS, "mem.txt": Symlink("/proc/self/mem")},
@@ -243,9 +243,9 @@ cases = [
          BANNER + opened("talk.txt") + confirm("2.330", "0.550"), -signal.SIGHUP,
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": OLD},
          want={"talk.txt.srt": OLD}, waits=True, ended_by=signal.SIGHUP, windows=KILLED),
-    Case("ctrl-c at the confirmation leaves a new output empty", ["talk.txt"],
+    Case("ctrl-c at the confirmation removes a new output", ["talk.txt"],
          BANNER + opened("talk.txt") + confirm("2.330", "0.550"), -signal.SIGINT,
-         files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": b""},
+         files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": None},
          waits=True, ended_by=signal.SIGINT, windows=KILLED),
     Case("nan typed keeps an existing output", ["talk.txt"],
          BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ nan 秒\n" + ASK_INTERVAL + FINITE,

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "block_size.h"
 #include "line_reader.h"
 #include "output_file.h"
 #include "platform.h"
@@ -23,13 +24,12 @@ inline std::string on_disk(const std::string& posix) {
 
 // The bytes the body writes for the given file contents, read in blocks of block_size.
 template <class Body>
-std::string run_body(Body body, const std::string& input,
-                     std::size_t block_size = platform::kIoBlockSize) {
+std::string run_body(Body body, const std::string& input, std::size_t block_size = kIoBlockSize) {
   TempFile in(input);
   TempFile out("");
   LineReader fin(in.fd(), block_size);
-  OutputFile fout(out.dup_fd());
+  OutputFile fout(out.fd());
   body(fin, fout);
-  fout.close();
+  (void)fout.flush();
   return out.contents();
 }

@@ -1,0 +1,3 @@
+#include "console_frame.h"
+
+int main(int argc, char** argv) { return run_tool(tool_profile, argc, argv); }
