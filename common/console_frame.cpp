@@ -69,20 +69,19 @@ bool convert(const ToolProfile& profile, int in, int out) {
   // Buffers that cannot be had are, like a line that outgrows the memory, an
   // input that cannot be read as lines.
   int read_error = fout.ok() ? 0 : ENOMEM;
-  bool converted = false;
+  bool gave_up = false;
   if (read_error == 0) {
     try {
-      converted = profile.convert(fin, fout);
+      gave_up = !profile.convert(fin, fout);
     } catch (const std::bad_alloc&) {
-      converted = true;
       read_error = ENOMEM;
     }
   }
   if (read_error == 0) read_error = fin.error();
   if (!platform::close_file(in) && read_error == 0) read_error = errno;
-  if (!converted || read_error != 0) {
+  if (gave_up || read_error != 0) {
     run_output::discard();
-    if (converted) report("Error reading input file", read_error);
+    if (!gave_up) report("Error reading input file", read_error);
     return false;
   }
   if (!fout.flush() || !run_output::finish()) {

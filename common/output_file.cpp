@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 
 // A buffer that cannot be had is a failure like a failed write: nothing is
-// written, and flush() says ENOMEM.
+// written, and flush() says ENOMEM. From malloc: libstdc++'s nothrow new still
+// throws inside, and ends the process where even the exception finds no memory.
 OutputFile::OutputFile(int fd, std::size_t block_size, std::size_t size_hint)
     : fd_(fd),
       block_size_(block_size),
       capacity_(size_hint == 0 ? block_size : std::min(size_hint, block_size)),
-      buf_(new (std::nothrow) char[capacity_]) {
+      buf_(static_cast<char*>(std::malloc(capacity_))) {
   if (!buf_) {
     capacity_ = 0;
     error_ = ENOMEM;
@@ -50,7 +50,7 @@ bool OutputFile::make_room(std::size_t size) {
   if (used_ + size > block_size_) write_buffer();
   if (used_ + size <= capacity_) return true;
   const std::size_t capacity = std::min(block_size_, std::max(capacity_ * 2, used_ + size));
-  std::unique_ptr<char[]> bigger(new (std::nothrow) char[capacity]);
+  std::unique_ptr<char, Free> bigger(static_cast<char*>(std::malloc(capacity)));
   if (!bigger) return false;
   std::memcpy(bigger.get(), buf_.get(), used_);
   buf_ = std::move(bigger);

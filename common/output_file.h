@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -51,8 +52,12 @@ class OutputFile {
   int fd_;
   std::size_t block_size_;
   std::size_t capacity_;
+  struct Free {
+    void operator()(char* p) const { std::free(p); }
+  };
+
   // Written before it is read: not set to zeros, so untouched pages cost nothing.
-  std::unique_ptr<char[]> buf_;
+  std::unique_ptr<char, Free> buf_;
   std::size_t used_ = 0;
   int error_ = 0;
 };
