@@ -138,6 +138,9 @@ int run_tool(const ToolProfile& profile, int argc, platform::PathChar** argv) {
     report("Error creating output file", errno);
     return stop(profile, in);
   }
+  // What the run is doing shows before its longest step, in a log too, and
+  // stays there when an interrupt ends the conversion.
+  (void)std::fflush(stdout);
   if (!convert(profile, in, out)) return fail(profile);
   if (profile.done_line != nullptr) std::printf("%s\n", profile.done_line);
   std::printf("\n--- Exit (Press Enter Key) ---\n");

@@ -72,6 +72,46 @@ TEST(Platform, ABadDescriptorIsAnErrorNotTheEndOfTheProcess) {
   EXPECT_EQ(EBADF, errno);
 }
 
+// The name may lead to another file by the time the output is discarded: a run
+// removes only the file it opened, never one that took its name since.
+TEST(Platform, DiscardingLeavesAFileThatTookTheOutputsName) {
+  const platform::Path name = platform::ascii_path("platform_test_discard.srt");
+  const platform::Path moved = platform::ascii_path("platform_test_moved.srt");
+  platform::Output out;
+  ASSERT_GE(platform::open_output(name, out), 0);
+  EXPECT_TRUE(out.created);
+  ASSERT_TRUE(platform::close_file(out.fd));
+  std::filesystem::rename(name, moved);
+  platform::Output other;
+  ASSERT_GE(platform::open_output(name, other), 0);
+  ASSERT_TRUE(platform::write_all(other.fd, "other run\n", 10));
+  ASSERT_TRUE(platform::close_file(other.fd));
+
+  out.fd = -1;
+  platform::discard_output(out);
+  EXPECT_TRUE(std::filesystem::exists(name));
+  EXPECT_TRUE(platform::remove_file(name));
+  EXPECT_TRUE(platform::remove_file(moved));
+}
+
+TEST(Platform, DiscardingRemovesTheOutputOpened) {
+  const platform::Path name = platform::ascii_path("platform_test_discarded.srt");
+  for (const bool existed : {false, true}) {
+    if (existed) {
+      platform::Output made;
+      ASSERT_GE(platform::open_output(name, made), 0);
+      ASSERT_TRUE(platform::close_file(made.fd));
+    }
+    platform::Output out;
+    ASSERT_GE(platform::open_output(name, out), 0);
+    EXPECT_EQ(!existed, out.created);
+    ASSERT_TRUE(platform::write_all(out.fd, "cut", 3));
+    platform::discard_output(out);
+    EXPECT_TRUE(platform::close_file(out.fd));
+    EXPECT_FALSE(std::filesystem::exists(name)) << "existed " << existed;
+  }
+}
+
 // Windows refuses to open a directory as a file with "access denied"; both
 // systems say what it is instead.
 TEST(Platform, ADirectoryIsNeitherInputNorOutput) {

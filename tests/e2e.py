@@ -12,9 +12,12 @@ import os
 import re
 import select
 import shutil
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unicodedata
 import unittest
@@ -65,6 +68,19 @@ class ReadOnly:
 
 
 @dataclasses.dataclass
+class Fifo:
+    """A named pipe that the harness feeds with data, then holds open: a tool
+    that has read it all waits in its read until the run ends."""
+    data: bytes
+
+
+@dataclasses.dataclass
+class FifoReader:
+    """A named pipe from which the harness reads size bytes, then goes away."""
+    size: int
+
+
+@dataclasses.dataclass
 class Sparse:
     """A file of size NUL bytes that takes no room on the disk."""
     size: int
@@ -85,8 +101,13 @@ class Case:
     # With standard input held open: True, the tool must print all and then wait
     # for Enter; False, it must end without reading any. None: not checked.
     waits: bool = None
-    # With waits: the run is ended at its wait by this signal on POSIX, killed on Windows.
+    # With waits: the run is ended at its wait by this signal on POSIX; on Windows
+    # SIGINT reaches the console handler as Ctrl-C, and any other kills it.
     ended_by: int = 0
+    # With ended_by and a Fifo input: the signal comes once the tool has read
+    # all the input and this file holds bytes, in the middle of the conversion.
+    ended_while_writing: str = ""
+    ignored: tuple = ()  # signals the tool starts with ignored, as under nohup
     closed: tuple = ()  # standard descriptors closed when the tool starts
     console_gone: bool = False  # standard output is a pipe that nobody reads any more
     address_limit: int = 0  # bytes of address space the tool may map; 0: no limit
@@ -153,6 +174,8 @@ def _make(path, content):
     elif isinstance(content, ReadOnly):
         _make(path, content.data)
         os.chmod(path, 0o444)
+    elif isinstance(content, (Fifo, FifoReader)):
+        os.mkfifo(path)
     elif isinstance(content, Sparse):
         with open(path, "wb") as f:
             f.truncate(content.size)
@@ -176,12 +199,83 @@ def run_case(case, folder):
         if os.geteuid() == 0:
             prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + prefix
     env = dict(os.environ, LANG=LOCALE, LC_ALL=LOCALE)
-    if case.waits is None:
-        proc = _run_with_streams(prefix + [exe] + case.argv, folder, env, case)
-    else:
-        proc = _run_holding_stdin(prefix + [exe] + case.argv, folder, env, case)
+    pipes = [_Pipe(os.path.join(folder, name), content) for name, content in case.files.items()
+             if isinstance(content, (Fifo, FifoReader))]
+    try:
+        if case.waits is None and not case.ended_by:
+            proc = _run_with_streams(prefix + [exe] + case.argv, folder, env, case)
+        else:
+            proc = _run_holding_stdin(prefix + [exe] + case.argv, folder, env, case, pipes)
+    finally:
+        for pipe in pipes:
+            pipe.close()
     os.chmod(folder, 0o755)
     return proc
+
+
+class _Pipe:
+    """The harness's end of a Fifo or FifoReader, served by a thread of its own."""
+
+    def __init__(self, path, content):
+        self.path = path
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self._serve, args=(content,), daemon=True)
+        self.thread.start()
+
+    def _serve(self, content):
+        if isinstance(content, Fifo):
+            with open(self.path, "wb") as f:
+                f.write(content.data)
+                f.flush()
+                self.done.wait()
+        else:
+            with open(self.path, "rb") as f:
+                f.read(content.size)
+
+    def close(self):
+        self.done.set()
+        self.thread.join(timeout=60)
+
+
+def _tree(pid):
+    """pid and every process it started, and they started."""
+    pids = [pid]
+    for p in pids:
+        try:
+            for task in os.listdir(f"/proc/{p}/task"):
+                with open(f"/proc/{p}/task/{task}/children") as f:
+                    pids += [int(child) for child in f.read().split()]
+        except OSError:
+            pass
+    return pids
+
+
+# read, pread64, readv and preadv on x86_64.
+READ_CALLS = {0, 17, 19, 295}
+
+
+def reading(pid, file):
+    """Whether a thread of pid, or of a process it started, is blocked in a read
+    of the open file (an os.stat_result). wine's process reads the pipe of its
+    standard input through a descriptor of another number, so the file is told
+    by its identity, not by the number."""
+    for p in _tree(pid):
+        try:
+            tasks = os.listdir(f"/proc/{p}/task")
+        except OSError:
+            continue
+        for task in tasks:
+            try:
+                with open(f"/proc/{p}/task/{task}/syscall") as f:
+                    call = f.read().split()
+                if not call[0].isdigit() or int(call[0]) not in READ_CALLS:
+                    continue
+                st = os.stat(f"/proc/{p}/fd/{int(call[1], 16)}")
+            except (OSError, IndexError, ValueError):
+                continue
+            if (st.st_dev, st.st_ino) == (file.st_dev, file.st_ino):
+                return True
+    return False
 
 
 def _run_with_streams(cmd, folder, env, case):
@@ -203,13 +297,17 @@ def _run_with_streams(cmd, folder, env, case):
     return proc
 
 
+INTERRUPTS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
+
+
 def _child_setup(case):
-    """What the child does before the tool starts, or None: it closes the
-    descriptors of case.closed and limits its address space to case.address_limit."""
-    if not case.closed and not case.address_limit:
-        return None
+    """What the child does before the tool starts: the interrupts at their
+    default action but those of case.ignored, the descriptors of case.closed
+    closed, its address space limited to case.address_limit."""
 
     def setup():
+        for sig in INTERRUPTS:
+            signal.signal(sig, signal.SIG_IGN if sig in case.ignored else signal.SIG_DFL)
         for fd in case.closed:
             os.close(fd)
         if case.address_limit:
@@ -218,39 +316,60 @@ def _child_setup(case):
     return setup
 
 
-def _run_holding_stdin(cmd, folder, env, case):
+def _run_holding_stdin(cmd, folder, env, case, pipes):
     """Runs with standard input held open after case.stdin, so a wait for Enter blocks.
-    Returns what subprocess.run would, with .waited telling whether the tool was
-    still running after printing all its expected output."""
+    Returns what subprocess.run would, with .waited telling whether the tool
+    printed all its expected output and then waited in a read of its standard
+    input. With case.ended_by, the run is then ended by that signal."""
     proc = subprocess.Popen(cmd, cwd=folder, env=env, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             preexec_fn=_child_setup(case))
     proc.stdin.write(case.stdin)
     proc.stdin.flush()
+    stdin = os.fstat(proc.stdin.fileno())
     out = b""
     want = len(native(case.stdout))
+
+    def take_output(timeout):
+        """Adds what the tool printed within timeout; False once its output has ended."""
+        nonlocal out
+        if not select.select([proc.stdout], [], [], timeout)[0]:
+            return True
+        chunk = os.read(proc.stdout.fileno(), 65536)
+        out += chunk
+        return bool(chunk)
+
+    def blocked():
+        if not case.ended_while_writing:
+            return reading(proc.pid, stdin)
+        fifo = next(name for name, content in case.files.items() if isinstance(content, Fifo))
+        written = os.path.join(folder, case.ended_while_writing)
+        return (reading(proc.pid, os.stat(os.path.join(folder, fifo)))
+                and os.path.exists(written) and os.path.getsize(written) > 0)
+
+    waited = False
     deadline = time.monotonic() + 60
-    while len(out) < want and time.monotonic() < deadline:
-        ready, _, _ = select.select([proc.stdout], [], [], 1)
-        if ready:
-            chunk = os.read(proc.stdout.fileno(), 65536)
-            if not chunk:
-                break
-            out += chunk
-    if case.waits:
-        time.sleep(0.3)
-        # A wait before all the output is a wait in the wrong place.
-        waited = proc.poll() is None and len(out) >= want
-        if case.ended_by and IS_WINDOWS:
+    while time.monotonic() < deadline and take_output(0.02) and proc.poll() is None:
+        if blocked():
+            # A tool in its read prints nothing more: take what it printed before.
+            while select.select([proc.stdout], [], [], 0.2)[0] and take_output(0):
+                pass
+            # A wait before all the output is a wait in the wrong place.
+            waited = not case.waits or len(out) >= want
+            break
+    if waited and case.ended_by:
+        if IS_WINDOWS and case.ended_by != signal.SIGINT:
             proc.kill()
-        elif case.ended_by:
+        else:
             proc.send_signal(case.ended_by)
-    else:
-        try:
-            proc.wait(timeout=30)
-            waited = False
-        except subprocess.TimeoutExpired:
-            waited = True
+        # Only after the signal has ended it may the input end.
+        if case.ended_by not in case.ignored:
+            try:
+                proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                pass
+    for pipe in pipes:
+        pipe.close()
     proc.stdin.close()
     proc.stdin = None
     rest, err = proc.communicate(timeout=60)
@@ -290,6 +409,8 @@ class EndToEnd(unittest.TestCase):
                 self.assertFalse(os.path.lexists(path), f"{name} must not exist")
             elif isinstance(want, Symlink):
                 self.assertEqual(want.target, os.readlink(path), name)
+            elif isinstance(want, (Fifo, FifoReader)):
+                self.assertTrue(stat.S_ISFIFO(os.lstat(path).st_mode), f"{name} is a FIFO")
             else:
                 with open(path, "rb") as f:
                     self.assertEqual(native(want), f.read(), name)
@@ -356,7 +477,8 @@ def srt_tool_cases(title, suffix):
              files={"a.srt": b"a\n", "a.srt" + suffix: b"old" * 1000}, want={"a.srt" + suffix: b"a\n"}),
         Case("text file accepted", ["notes.txt"], opened("notes.txt") + EXIT_LINE, 0,
              files={"notes.txt": b"<b>n</b>\n"}, want={"notes.txt" + suffix: b"n\n"}),
-    ] + output_safety_cases(opened, suffix) + closed_stream_cases(opened, suffix)
+    ] + output_safety_cases(opened, suffix) + closed_stream_cases(opened, suffix) + ending_cases(
+        opened, suffix, before="", done=EXIT_LINE, convert=lambda text: text)
 
 
 # Input bytes that read the same on every system (native() leaves CR LF alone).
@@ -401,6 +523,70 @@ def closed_stream_cases(opened, suffix):
     ] + [
         Case("console pipe closed early", ["a.srt"], "", 0, files=files, want=want,
              console_gone=True),
+    ]
+
+
+# Plain text that every tool passes through unchanged but linecue, enough for
+# outputs beyond a block of 1 MiB.
+BIG_TEXT = b"Hello there, one more line of text\n" * 100000
+# wine calls the console handler for SIGINT as for Ctrl-C, then exits with 0.
+WINE_CTRL_C = dict(status=0)
+NOT_UNDER_WINE_SIGNALS = {"wine": "wine ends a program on SIGTERM, SIGHUP or SIGQUIT without "
+                                  "its console handler, and a closed window, log-off or "
+                                  "shut-down cannot be made under wine"}
+NEEDS_FIFO = {"windows": "a named pipe in the file system is POSIX's"}
+# The program loads within this limit, its buffers of a 3 MB file do not fit.
+BUFFER_LIMIT = 4000 << 10
+
+
+def ending_cases(opened, suffix, before, done, convert, beside=None, stdin=b""):
+    """Nothing half-written, whatever ends the run once the output is open: an
+    interrupt during the conversion removes the output, new or replaced; at the
+    last wait it leaves the finished output; a signal ignored at the start stays
+    ignored; a failure removes only the regular file the name leads to, emptied
+    first when other names share it. before and done are what the tool prints
+    before and after its conversion, convert what it makes of given bytes;
+    beside, files it needs (linecue's settings); stdin, its answers."""
+    beside = beside or {}
+    name, out = "big.txt", "big.txt" + suffix
+    started = opened(name) + before
+    finished = started + done
+    fed = {**beside, name: Fifo(BIG_TEXT)}
+    old = b"1\r\n0:01 --> 0:02\r\nkept\r\n"  # the same on every system
+    mem = {**beside, name: Symlink("/proc/self/mem")}
+    read_error = "Error reading input file: Input/output error\n"
+    small = b"Hello\n"
+    return [
+        Case(f"{sig.name} during the conversion removes a new output", [name], started, -sig,
+             stdin=stdin, files=fed, want={out: None}, ended_by=sig, ended_while_writing=out,
+             windows=WINE_CTRL_C, not_on={} if sig == signal.SIGINT else NOT_UNDER_WINE_SIGNALS)
+        for sig in INTERRUPTS
+    ] + [
+        Case("interrupt during the conversion removes a replaced output", [name], started,
+             -signal.SIGINT, stdin=stdin, files={**fed, out: old}, want={out: None},
+             ended_by=signal.SIGINT, ended_while_writing=out, windows=WINE_CTRL_C),
+        Case("SIGINT ignored at the start: the conversion goes on", [name], finished, 0,
+             stdin=stdin, files=fed, want={out: convert(BIG_TEXT)}, ended_by=signal.SIGINT,
+             ended_while_writing=out, ignored=(signal.SIGINT,),
+             not_on={"wine": "wine handles SIGINT itself, whatever the program started with"}),
+        Case("interrupt at the last wait keeps the finished output", [name], finished,
+             -signal.SIGINT, stdin=stdin, files={**beside, name: small},
+             want={out: convert(small)}, waits=True, ended_by=signal.SIGINT, windows=WINE_CTRL_C),
+        Case("failure through a symbolic link removes its file, not the link", [name], started, 1,
+             stdin=stdin, stderr=read_error, files={**mem, out: Symlink("film.srt"), "film.srt": old},
+             want={out: Symlink("film.srt"), "film.srt": None}, windows=WINDOWS_READ_ERROR),
+        Case("interrupt empties a replaced output that other names share", [name], started,
+             -signal.SIGINT, stdin=stdin, files={**fed, out: old, "other.srt": Hardlink(out)},
+             want={out: None, "other.srt": b""}, ended_by=signal.SIGINT, ended_while_writing=out,
+             windows=WINE_CTRL_C),
+        Case("output FIFO whose reader goes away stays", [name], started, 1, stdin=stdin,
+             stderr="Error writing output file: Broken pipe\n",
+             files={**beside, name: BIG_TEXT, out: FifoReader(1)}, want={out: FifoReader(1)},
+             not_on=NEEDS_FIFO),
+        Case("buffers beyond the memory allowed", [name], started, 1, stdin=stdin,
+             stderr="Error reading input file: Cannot allocate memory\n",
+             files={**beside, name: BIG_TEXT}, want={out: None}, address_limit=BUFFER_LIMIT,
+             not_on=NEEDS_ADDRESS_LIMIT),
     ]
 
 

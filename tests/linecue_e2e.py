@@ -1,5 +1,6 @@
 """End-to-end cases for linecue."""
 
+import dataclasses
 import os
 import signal
 import sys
@@ -8,8 +9,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e import (ADDRESS_LIMIT, EXIT_LINE, LONGER_THAN_THE_LIMIT, NEEDS_ADDRESS_LIMIT,  # noqa: E402
                  NEEDS_READ_ONLY_FILE, NEEDS_UNWRITABLE_FOLDER, SAME_FILE, SEP,
                  WINDOWS_NAME_TOO_LONG, WINDOWS_READ_ERROR,
-                 WINE_CLOSED_CONSOLE, Case, Dir, Hardlink, ReadOnly, Symlink, arg_bytes, banner,
-                 dropped_name_cases, main)
+                 NOT_UNDER_WINE_SIGNALS, WINE_CLOSED_CONSOLE, WINE_CTRL_C, Case, Dir, Hardlink, ReadOnly, Symlink,
+                 arg_bytes, banner, dropped_name_cases, ending_cases, main)
 
 BANNER = banner("--- linecue version 0.03 ---")
 HINTS = ("Please drag and drop the txt file onto the EXE itself, not onto this screen.\n"
@@ -56,12 +57,48 @@ LONG_FILE = LONG_PATH.replace(SEP, "/")
 LONG_FOLDER = "/".join(["表" * 80] * 4)
 NON_ASCII = "Vortrag über Filme.txt"  # blanks, and a letter of code page 1252, best fit in 932
 OLD = b"1\r\n00:00:01,000 --> 00:00:02,000\r\ntimed by hand\r\n\r\n"  # the same on every system
-# Killed by the harness under wine: there is no signal for a Windows program.
+# wine cannot close a console window: that run is killed.
 KILLED = dict(status=-signal.SIGKILL)
 # Ten cues of 0.1 s in a row: the last ends at 0.9999999999999999 s.
 TENTHS_SRT = (b"".join(b"%d\n00:00:00,%03d --> 00:00:00,%03d\nx\n\n" % (i, 100 * i - 100, 100 * i)
                        for i in range(1, 10))
               + b"10\n00:00:00,900 --> 00:00:01,000\nx\n\n")
+
+
+
+def time_code(t):
+    """A time in seconds as linecue's time code: fields cut toward zero one
+    double operation at a time, the milliseconds lifted by 1e-15."""
+    h = int(t / 3600.0)
+    m = int((t - h * 3600) / 60.0)
+    s = int(t - h * 3600 - m * 60)
+    ms = int((t - h * 3600 - m * 60 - s + 1e-15) * 1000.0)
+    if ms == 1000:
+        ms, s = 0, s + 1
+    return b"%02d:%02d:%02d,%03d" % (h, m, s, ms)
+
+
+def cues(text, len_sec=2.33, iv=0.55):
+    """The subtitles of a text whose lines end in LF, at linecue's rhythm."""
+    out, start = [], 0.0
+    for line in text.split(b"\n")[:-1]:
+        if not line:
+            continue
+        end = len_sec + start
+        out.append(b"%d\n%s --> %s\n%s\n\n" % (len(out) + 1, time_code(start), time_code(end), line))
+        start = iv + end
+    return b"".join(out)
+
+
+def at_prompt(name, stdout, sig, settings=None, old=None, windows=None):
+    """Ended at a prompt: a new output goes, an existing one stays as it was."""
+    files = {"talk.txt": TALK, **({"initsrt.txt": settings} if settings else {})}
+    if old is not None:
+        files["talk.txt.srt"] = old
+    return Case(name, ["talk.txt"], BANNER + opened("talk.txt") + stdout, -sig, files=files,
+                want={"talk.txt.srt": old}, waits=True, ended_by=sig,
+                windows=windows or WINE_CTRL_C)
+
 
 cases = [
     Case("no argument", [], BANNER + HINTS, 1),
@@ -238,7 +275,7 @@ cases = [
     Case("ctrl-c at the confirmation keeps an existing output", ["talk.txt"],
          BANNER + opened("talk.txt") + confirm("2.330", "0.550"), -signal.SIGINT,
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": OLD},
-         want={"talk.txt.srt": OLD}, waits=True, ended_by=signal.SIGINT, windows=KILLED),
+         want={"talk.txt.srt": OLD}, waits=True, ended_by=signal.SIGINT, windows=WINE_CTRL_C),
     Case("window closed at the confirmation keeps an existing output", ["talk.txt"],
          BANNER + opened("talk.txt") + confirm("2.330", "0.550"), -signal.SIGHUP,
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": OLD},
@@ -246,7 +283,7 @@ cases = [
     Case("ctrl-c at the confirmation removes a new output", ["talk.txt"],
          BANNER + opened("talk.txt") + confirm("2.330", "0.550"), -signal.SIGINT,
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": None},
-         waits=True, ended_by=signal.SIGINT, windows=KILLED),
+         waits=True, ended_by=signal.SIGINT, windows=WINE_CTRL_C),
     Case("nan typed keeps an existing output", ["talk.txt"],
          BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ nan 秒\n" + ASK_INTERVAL + FINITE,
          1, stdin=b"nan\n1\n", files={"talk.txt": TALK, "talk.txt.srt": OLD},
@@ -285,7 +322,19 @@ cases = [
          not_on={"posix": "a POSIX shell expands wildcards before the tool starts",
                  "wine": "wine's universal C runtime leaves wildcard arguments unexpanded"}),
 ] + dropped_name_cases(BANNER, ".txt", ".srt", (TALK, TALK_SRT), SETTLED,
-                       beside={"initsrt.txt": SETTINGS})
+                       beside={"initsrt.txt": SETTINGS}) + [
+    at_prompt("interrupt at the length prompt removes a new output",
+              NO_SETTINGS + ASK_LENGTH, signal.SIGINT),
+    at_prompt("SIGTERM at the length prompt keeps an existing output",
+              NO_SETTINGS + ASK_LENGTH, signal.SIGTERM, old=OLD, windows=KILLED),
+    dataclasses.replace(
+        at_prompt("window closed at the interval prompt removes a new output",
+                  "長さ 3.000 秒\n" + ASK_INTERVAL, signal.SIGHUP, settings=b"length=3\n"),
+        not_on=NOT_UNDER_WINE_SIGNALS),
+    at_prompt("interrupt at the interval prompt keeps an existing output",
+              "長さ 3.000 秒\n" + ASK_INTERVAL, signal.SIGINT, settings=b"length=3\n", old=OLD),
+] + ending_cases(lambda name: BANNER + opened(name), ".srt", before=confirm("2.330", "0.550"),
+                 done=DONE, convert=cues, beside={"initsrt.txt": SETTINGS}, stdin=b"\n")
 
 if __name__ == "__main__":
     main(cases)
