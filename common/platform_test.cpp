@@ -135,6 +135,25 @@ TEST(Platform, RuntimeTakesTheUtf8Locale) {
   std::setlocale(LC_CTYPE, "C");
 }
 
+// Every event that would end the process cleans up first: wine can send only
+// Ctrl-C, so the choice for the others is checked here.
+TEST(Platform, ConsoleEventsThatEndTheRunCleanUp) {
+  const struct {
+    unsigned long event;
+    bool ends;
+  } rows[] = {
+      {CTRL_C_EVENT, true},
+      {CTRL_BREAK_EVENT, true},
+      {CTRL_CLOSE_EVENT, true},
+      {CTRL_LOGOFF_EVENT, true},
+      {CTRL_SHUTDOWN_EVENT, true},
+      {3, false},
+      {4, false},
+      {7, false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(row.ends, platform::console_event_ends_run(row.event));
+}
+
 std::wstring current_dir() {
   std::wstring dir(GetCurrentDirectoryW(0, nullptr), L'\0');
   dir.resize(GetCurrentDirectoryW(static_cast<DWORD>(dir.size()), dir.data()));
