@@ -6,7 +6,9 @@ serves both systems: expected texts are written with LF line ends, and for a
 Windows executable every LF that is not already part of a CR LF is expected as
 CR LF."""
 
+import array
 import dataclasses
+import fcntl
 import locale
 import os
 import re
@@ -17,6 +19,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 import unicodedata
@@ -218,19 +221,30 @@ class _Pipe:
 
     def __init__(self, path, content):
         self.path = path
+        self.fed = threading.Event()
         self.done = threading.Event()
+        self.file = None
         self.thread = threading.Thread(target=self._serve, args=(content,), daemon=True)
         self.thread.start()
 
     def _serve(self, content):
         if isinstance(content, Fifo):
-            with open(self.path, "wb") as f:
-                f.write(content.data)
-                f.flush()
+            with open(self.path, "wb") as self.file:
+                self.file.write(content.data)
+                self.file.flush()
+                self.fed.set()
                 self.done.wait()
         else:
             with open(self.path, "rb") as f:
                 f.read(content.size)
+
+    def drained(self):
+        """Whether the reader has taken every byte fed: it then waits for more."""
+        if not self.fed.is_set():
+            return False
+        unread = array.array("i", [0])
+        fcntl.ioctl(self.file.fileno(), termios.FIONREAD, unread)
+        return unread[0] == 0
 
     def close(self):
         self.done.set()
@@ -342,9 +356,10 @@ def _run_holding_stdin(cmd, folder, env, case, pipes):
     def blocked():
         if not case.ended_while_writing:
             return reading(proc.pid, stdin)
-        fifo = next(name for name, content in case.files.items() if isinstance(content, Fifo))
+        # The tool cannot finish before its input ends: once it has taken all
+        # of it and written some output, it is in the middle of the conversion.
         written = os.path.join(folder, case.ended_while_writing)
-        return (reading(proc.pid, os.stat(os.path.join(folder, fifo)))
+        return (all(pipe.drained() for pipe in pipes if pipe.file is not None)
                 and os.path.exists(written) and os.path.getsize(written) > 0)
 
     waited = False
