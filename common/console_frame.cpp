@@ -68,7 +68,7 @@ bool convert(const ToolProfile& profile, int in, int out) {
   OutputFile fout(out, kIoBlockSize, size);
   // Buffers that cannot be had are, like a line that outgrows the memory, an
   // input that cannot be read as lines.
-  int read_error = fout.ok() ? 0 : ENOMEM;
+  int read_error = fout.ok() ? fin.error() : ENOMEM;
   bool gave_up = false;
   if (read_error == 0) {
     try {
