@@ -114,6 +114,7 @@ class Case:
     closed: tuple = ()  # standard descriptors closed when the tool starts
     console_gone: bool = False  # standard output is a pipe that nobody reads any more
     address_limit: int = 0  # bytes of address space the tool may map; 0: no limit
+    file_size_limit: int = 0  # bytes the tool's files may reach; 0: no limit
     windows: dict = dataclasses.field(default_factory=dict)  # fields that differ on Windows
     # "posix", "windows", "wine" or "asan" -> why
     not_on: dict = dataclasses.field(default_factory=dict)
@@ -317,16 +318,19 @@ INTERRUPTS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
 def _child_setup(case):
     """What the child does before the tool starts: the interrupts at their
     default action but those of case.ignored, the descriptors of case.closed
-    closed, its address space limited to case.address_limit."""
+    closed, its address space and its files limited to case.address_limit and
+    case.file_size_limit."""
 
     def setup():
         for sig in INTERRUPTS:
             signal.signal(sig, signal.SIG_IGN if sig in case.ignored else signal.SIG_DFL)
         for fd in case.closed:
             os.close(fd)
-        if case.address_limit:
-            import resource  # POSIX only, as are the cases that use it
-            resource.setrlimit(resource.RLIMIT_AS, (case.address_limit, case.address_limit))
+        import resource  # POSIX only, as are the cases that use it
+        for limit, size in ((resource.RLIMIT_AS, case.address_limit),
+                            (resource.RLIMIT_FSIZE, case.file_size_limit)):
+            if size:
+                resource.setrlimit(limit, (size, size))
     return setup
 
 
@@ -550,6 +554,7 @@ NOT_UNDER_WINE_SIGNALS = {"wine": "wine ends a program on SIGTERM, SIGHUP or SIG
                                   "its console handler, and a closed window, log-off or "
                                   "shut-down cannot be made under wine"}
 NEEDS_FIFO = {"windows": "a named pipe in the file system is POSIX's"}
+NEEDS_FILE_SIZE_LIMIT = {"windows": "the limit is POSIX's setrlimit"}
 # The program loads within this limit, its buffers of a 3 MB file do not fit.
 BUFFER_LIMIT = 4000 << 10
 
@@ -571,6 +576,7 @@ def ending_cases(opened, suffix, before, done, convert, beside=None, stdin=b""):
     mem = {**beside, name: Symlink("/proc/self/mem")}
     read_error = "Error reading input file: Input/output error\n"
     small = b"Hello\n"
+    too_large = "Error writing output file: File too large\n"
     return [
         Case(f"{sig.name} during the conversion removes a new output", [name], started, -sig,
              stdin=stdin, files=fed, want={out: None}, ended_by=sig, ended_while_writing=out,
@@ -594,6 +600,14 @@ def ending_cases(opened, suffix, before, done, convert, beside=None, stdin=b""):
              -signal.SIGINT, stdin=stdin, files={**fed, out: old, "other.srt": Hardlink(out)},
              want={out: None, "other.srt": b""}, ended_by=signal.SIGINT, ended_while_writing=out,
              windows=WINE_CTRL_C),
+        Case("write beyond the file-size limit fails and removes the output", [name], started, 1,
+             stdin=stdin, stderr=too_large, files={**beside, name: BIG_TEXT}, want={out: None},
+             file_size_limit=1 << 20, not_on=NEEDS_FILE_SIZE_LIMIT),
+        Case("failure empties an output that other names share", [name], started, 1,
+             stdin=stdin, stderr=too_large,
+             files={**beside, name: BIG_TEXT, out: old, "other.srt": Hardlink(out)},
+             want={out: None, "other.srt": b""}, file_size_limit=1 << 20,
+             not_on=NEEDS_FILE_SIZE_LIMIT),
         Case("output FIFO whose reader goes away stays", [name], started, 1, stdin=stdin,
              stderr="Error writing output file: Broken pipe\n",
              files={**beside, name: BIG_TEXT, out: FifoReader(1)}, want={out: FifoReader(1)},
