@@ -31,12 +31,13 @@ for package in $(echo "$all" | sort -u); do
 done
 [ -n "$missing" ] || exit 0
 
+lists=$(for name in "$@"; do printf ' deps/%s.txt' "$name"; done)
 if [ "$(id -u)" != 0 ]; then
-  echo "make $1 needs packages that this machine lacks; install them with" >&2
+  echo "This machine lacks packages of$lists; install them with" >&2
   echo "  sudo apt-get install$missing" >&2
   exit 1
 fi
-echo "make $1: installing$missing"
+echo "Installing the packages of$lists that this machine lacks:$missing"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q -o DPkg::Lock::Timeout=600
 # shellcheck disable=SC2086  # one word per package
