@@ -11,7 +11,10 @@ cd "$(dirname "$0")/.."
 
 root=${1:-}
 keep=${root:+yes}
-[ -n "$root" ] || root=$(mktemp -d /var/tmp/srtkit-fresh.XXXXXX)
+if [ -z "$root" ]; then
+  root=$(mktemp -d /var/tmp/srtkit-fresh.XXXXXX)
+  chmod 755 "$root"  # the system's /, which every user of the tests must pass
+fi
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
