@@ -34,6 +34,7 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 
 # in_system COMMAND: runs a shell command in the system as a new root login
 # would have it, but with no LANG and no standard input.
