@@ -1,44 +1,65 @@
-# Shortcuts over the CMake presets.
-.PHONY: demo test test-asan test-windows package package-windows fuzz lint release dev asan windows \
-	fuzz-build bench
+# Shortcuts over the CMake presets. Each of the targets below first installs
+# the Debian packages of its list, deps/TARGET.txt, that the machine lacks
+# (tools/deps.sh; SRTKIT_NO_INSTALL=1 turns that off).
+.PHONY: demo test test-asan test-windows package package-windows fuzz lint bench \
+	release dev asan windows fuzz-build
 
 # Seconds each fuzz target runs; CI uses a shorter run.
 FUZZ_SECONDS ?= 600
 
-demo: release
+deps = sh tools/deps.sh
+# $(call build,PRESET): configure and build a preset.
+build = cmake --preset $(1) && cmake --build --preset $(1)
+
+demo:
+	@$(deps) demo
+	$(call build,release)
 	sh examples/demo.sh build/release
 
-test: dev
+test:
+	@$(deps) test
+	$(call build,dev)
 	ctest --preset dev
 
-test-asan: asan
+test-asan:
+	@$(deps) test-asan
+	$(call build,asan)
 	ctest --preset asan
 
 # The Windows build, cross-compiled with MinGW-w64, its tests run under wine.
-test-windows: windows
+test-windows:
+	@$(deps) test-windows
+	$(call build,windows)
 	ctest --preset windows
 
 # The .tar.gz and .deb for Linux, the .zip for Windows, in build/*/packages/.
-package: release
+package:
+	@$(deps) package
+	$(call build,release)
 	cpack --preset release
 
-package-windows: windows
+package-windows:
+	@$(deps) package-windows
+	$(call build,windows)
 	cpack --preset windows
 
-fuzz: fuzz-build
+fuzz:
+	@$(deps) fuzz
+	$(call build,fuzz)
 	sh fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
 lint:
+	@$(deps) lint
 	cmake --preset lint
 	bash tools/lint.sh build/lint
 
-release dev asan windows:
-	cmake --preset $@
-	cmake --build --preset $@
-
 bench:
+	@$(deps) bench
 	bash bench/run.sh
 
+# The builds alone, installing nothing.
+release dev asan windows:
+	$(call build,$@)
+
 fuzz-build:
-	cmake --preset fuzz
-	cmake --build --preset fuzz
+	$(call build,fuzz)

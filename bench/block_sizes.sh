@@ -11,6 +11,7 @@ scratch=build/bench/blocks
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(65536 262144 1048576 4194304)
 
+sh tools/deps.sh bench
 need_timers
 
 rm -rf "$scratch/src"

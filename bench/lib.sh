@@ -8,22 +8,13 @@ WARMUP=${WARMUP:-1}
 # which would cost more than a small run itself.
 TIMER_SHELL=${TIMER_SHELL:-}
 
-# Installs a Debian package when its program is missing and this is a root shell
-# with apt-get; false when the program is still missing.
-need() {
-  if ! has "$1" && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-    echo "Installing $2" >&2
-    apt-get update -q >&2 && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$2" >&2
-  fi
-  has "$1"
-}
-
 has() { command -v "$1" >/dev/null 2>&1; }
 
-# hyperfine if it can be had, else this file's own loop; /usr/bin/time in any case.
+# hyperfine if it is there, else this file's own loop; /usr/bin/time in any case.
+# make bench installs both (deps/bench.txt).
 need_timers() {
-  need hyperfine hyperfine || echo "hyperfine not found: timing with a loop of this script" >&2
-  need /usr/bin/time time || { echo "/usr/bin/time is needed (Debian package time)" >&2; exit 1; }
+  has hyperfine || echo "hyperfine not found: timing with a loop of this script" >&2
+  has /usr/bin/time || { echo "/usr/bin/time is needed (Debian package time)" >&2; exit 1; }
 }
 
 # make_input GENERATOR MEGABYTES PATH: a file from bench/GENERATOR, made again only

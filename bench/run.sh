@@ -15,8 +15,8 @@ BATCH_RUNS=${BATCH_RUNS:-10}
 BATCH_FILES=${BATCH_FILES:-10000}
 
 scratch=build/bench
-speeds=$scratch/speeds.dat  # name and MB/s, one a line, for the chart
-small=$scratch/small.dat    # name and milliseconds per run of a small file, for the chart
+speeds=$scratch/speeds.dat  # name, MB/s and place of each bar of the chart
+small=$scratch/small.dat    # name, milliseconds per run of a small file and place
 chart=docs/benchmark.svg
 
 # time_small_files DIR: the three tools in DIR on a film's subtitles (film.srt) and
@@ -39,7 +39,6 @@ time_small_files() {
         if (cp) {
           printf "  %4.2f x cp, %4.2f x sed  (goal: at most 1.1 x cp, below sed)  %s",
             t[i] / t[cp], t[i] / t[sed], t[i] <= 1.1 * t[cp] && t[i] < t[sed] ? "met" : "MISSED"
-          printf "%s %.2f\n", name, t[i] * 1000 > "small.part"
         }
         printf "\n"
       }
@@ -51,7 +50,10 @@ time_small_files() {
         printf "\nText of %d kB, %d kB of output: median (fastest to slowest) of %d runs\n",
           talk, out, runs
         row(5, "linecue", 6, 7); row(6, "cp (output size)"); row(7, "sed")
-        printf "cp %.2f\nsed %.2f\n", t[3] * 1000, t[4] * 1000 > "small.part"
+        # Bars of the chart: each tool beside the copy and the sed run of its own input.
+        split("cueflat cuenodeco cp sed linecue cp sed", bar)
+        split("0 1 2 3 5 6 7", place)
+        for (i = 1; i <= 7; ++i) printf "%s %.2f %d\n", bar[i], t[i] * 1000, place[i] > "small.part"
       }'
     rm -f copy.srt film.srt.txt film.srt_nodeco.srt
   )
@@ -144,7 +146,7 @@ time_against_cat() {
           t[2] * 1000, lo[2] * 1000, hi[2] * 1000, mb / t[2]
         printf "  %s / cat: %.2f  (goal: at most 2)  %s\n", tool, t[1] / t[2],
           t[1] <= 2 * t[2] ? "met" : "MISSED"
-        printf "%s %.0f\n", tool, mb / t[1] > "speeds.part"
+        printf "%s %.0f 5\ncat %.0f 6\n", tool, mb / t[1], mb / t[2] > "speeds.part"
       }'
     rm -f same-size.out copy.out "$output"
   )
@@ -172,7 +174,7 @@ time_subtitle_tools() {
             lo[i] * 1000, hi[i] * 1000, mb / t[i], t[i] / t[3]
           if (i <= 2) printf "  (goal: at most 1.5)  %s", t[i] <= 1.5 * t[3] ? "met" : "MISSED"
           printf "\n"
-          printf "%s %.0f\n", name[i], mb / t[i] > "speeds.part"
+          printf "%s %.0f %d\n", name[i], mb / t[i], i - 1 > "speeds.part"
         }
       }'
     rm -f copy.out sed.out "$input.txt" "${input}_nodeco.srt"
@@ -205,41 +207,6 @@ input_name() {
   esac
 }
 
-# draw_chart: bar charts of the small runs and of the speeds, when gnuplot can be had.
-draw_chart() {
-  if ! need gnuplot gnuplot-nox; then
-    echo "gnuplot not found (Debian package gnuplot-nox): no chart" >&2
-    return
-  fi
-  mkdir -p "$(dirname "$chart")"
-  gnuplot <<EOF
-set terminal svg size 960,340 font "sans,13" background rgb "white"
-set output "$chart"
-set multiplot layout 1,2
-set style fill solid 0.85 noborder
-set boxwidth 0.6
-set grid ytics
-unset key
-peer(name) = name eq "cp" || name eq "cat" || name eq "sed"
-set title "ms per run: 80 kB of subtitles (linecue: 40 kB of text)"
-set autoscale y
-stats "$small" using 2 nooutput
-set yrange [0:STATS_max * 1.15]
-set ytics format "%.1f"
-plot "$small" using 0:2:(peer(strcol(1)) ? 0x9a9a9a : 0x3a6ea5):xtic(1) with boxes lc rgb variable, \
-     "" using 0:2:(sprintf("%.2f", \$2)) with labels offset 0,0.8
-set title "MB per second: 200 MB of subtitles (linecue: written)"
-set autoscale y
-stats "$speeds" using 2 nooutput
-set yrange [0:STATS_max * 1.15]
-set ytics format "%.0f"
-plot "$speeds" using 0:2:(peer(strcol(1)) ? 0x9a9a9a : 0x3a6ea5):xtic(1) with boxes lc rgb variable, \
-     "" using 0:2:(sprintf("%.0f", \$2)) with labels offset 0,0.8
-unset multiplot
-EOF
-  echo "Chart: $chart" >&2
-}
-
 need_timers
 
 cmake --preset release >/dev/null
@@ -266,7 +233,7 @@ cp build/release/cueflat/cueflat build/release/cuenodeco/cuenodeco "$scratch/sub
 make_input gen_srt.py 200 "$scratch/subtitles/subs200.srt"
 time_subtitle_tools "$scratch/subtitles" subs200.srt
 
-draw_chart
+bench/chart.sh "$small" "$speeds" "$chart"
 
 peak_memory "$scratch/linecue" linecue .srt gen_text.py 5 50 200
 peak_memory "$scratch/subtitles" cueflat .txt gen_srt.py 20 200 1000

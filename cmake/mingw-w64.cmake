@@ -30,8 +30,10 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-static -specs=${CMAKE_BINARY_DIR}/ucrt.specs -Wl,--defsym,_setjmp=setjmp")
 
 # Every test runs its executable through wine, in a prefix of this build's own.
+# Of wine's messages only the errors of its memory set-up show, so that a wine
+# that fails to start says why.
 find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine REQUIRED)
 find_program(WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR
     env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINELOADER=${WINE} WINESERVER=${WINESERVER}
-    WINEDEBUG=-all sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+    WINEDEBUG=-all,err+virtual sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)

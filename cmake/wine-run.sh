@@ -10,8 +10,14 @@
 # prefix exists never saves it whole. The lock makes tests that start at once
 # wait for this instead of doing it too; -o keeps it from the server, which
 # would hold it to its end.
-flock -o "$WINEPREFIX.lock" sh -c '
+#
+# Every wine program starts without address randomisation (setarch -R, which
+# its children inherit): Debian's wine64 has no preloader, and about once in
+# 8,000 starts a heap placed at random covers the page at 0x7ffe0000 that wine
+# needs for its shared user data, and wine ends with status 1.
+norandom="setarch $(uname -m) -R"
+$norandom flock -o "$WINEPREFIX.lock" sh -c '
   if [ ! -d "$WINEPREFIX" ]; then "$WINELOADER" cmd /c exit; "$WINESERVER" -w; fi
   "$WINESERVER" -p15 || exit 0  # one runs already
   "$WINELOADER" cmd /c exit' </dev/null >/dev/null 2>&1
-exec "$WINELOADER" "$@"
+exec $norandom "$WINELOADER" "$@"

@@ -675,7 +675,7 @@ def main(cases):
     try:
         locale.setlocale(locale.LC_ALL, LOCALE)
     except locale.Error:
-        sys.exit(f"no locale {LOCALE}: make it with localedef (see .ci/run)")
+        sys.exit(f"no locale {LOCALE}: the test make_locales makes it (LOCPATH)")
     for i, case in enumerate(cases):
         slug = "".join(c if c.isalnum() else "_" for c in case.name)
         setattr(EndToEnd, f"test_{i:02d}_{slug}", lambda self, case=case: self.check(case))

@@ -7,10 +7,11 @@ runtime code linked into the programs; its .exe files must be console programs
 that need no DLL beyond the system's and the universal C runtime's, and carry
 no resources, so no manifest that would choose a code page. The .tar.gz
 (Linux) keeps bin/ and the man pages, compressed. The .deb has Debian's layout,
-passes lintian and, run as root on a machine with dpkg and apt-get, is
-installed for real: settings edited in /etc survive a reinstall and a removal,
-a purge removes them, and Debian's own cuetools works beside it. Whatever that
-test installs it purges again, leaving the machine's packages as it found them.
+depends on the C library it was linked with, passes lintian and, asked with
+SRTKIT_TEST_INSTALL=1 as root on a machine with dpkg and apt-get, is installed
+for real: settings edited in /etc survive a reinstall and a removal, a purge
+removes them, and Debian's own cuetools works beside it. Whatever that test
+installs it purges again, leaving the machine's packages as it found them.
 
 Usage: package_e2e.py CPACK CPACK_CONFIG SYSTEM [EMULATOR...]
 The environment gives PACKAGE_NAME, PACKAGE_VERSION, PACKAGE_MAINTAINER and
@@ -237,10 +238,13 @@ class Packages(unittest.TestCase):
         deb = self.made(".deb")
         self.assertEqual(f"{NAME}_{VERSION}_amd64.deb", os.path.basename(deb))
         fields = {field: run(["dpkg-deb", "--field", deb, field]).stdout.rstrip("\n")
-                  for field in ("Package", "Version", "Maintainer", "Homepage", "Description")}
+                  for field in ("Package", "Version", "Maintainer", "Homepage", "Description",
+                                "Depends")}
         self.assertEqual({"Package": NAME, "Version": VERSION, "Maintainer": MAINTAINER,
                           "Homepage": MAKER_URL},
-                         {k: v for k, v in fields.items() if k != "Description"})
+                         {k: v for k, v in fields.items() if k not in ("Description", "Depends")})
+        # dpkg-shlibdeps names the C library; without it the .deb declares nothing.
+        self.assertRegex(fields["Depends"], r"(^|, )libc6 \(>= [0-9][^)]*\)(,|$)")
         self.assertRegex(MAINTAINER, r"^[^<>]+ <[^<>@\s]+@[^<>@\s]+>$")
         self.assertEqual([], [line for line in fields["Description"].split("\n") if len(line) > 80])
         with tarfile.open(fileobj=io.BytesIO(run(["dpkg-deb", "--ctrl-tarfile", deb],
@@ -272,6 +276,9 @@ def dpkg_status(package):
 def cannot_install_for_real():
     if WINDOWS:
         return "the .deb is a Linux package"
+    if os.environ.get("SRTKIT_TEST_INSTALL") != "1":
+        return ("installs the .deb and Debian's cuetools on this machine only when asked: "
+                "SRTKIT_TEST_INSTALL=1 (as CI runs it)")
     if shutil.which("dpkg") is None or shutil.which("apt-get") is None:
         return "no dpkg or apt-get: not a Debian system, so the .deb is not installed for real"
     if os.geteuid() != 0:
