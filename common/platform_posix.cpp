@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -73,9 +74,17 @@ void init_runtime() {
   (void)std::signal(SIGXFSZ, SIG_IGN);
 }
 
-void use_utf8_console() {}
+void print_utf8(std::string_view text) { (void)std::fwrite(text.data(), 1, text.size(), stdout); }
 
 std::string narrow_argument(const Path& arg) { return arg; }
+
+std::string console_name(const Path& arg) {
+  std::string name = arg;
+  for (char& c : name) {
+    if ((c >= 0x01 && c <= 0x1F) || c == 0x7F) c = '?';
+  }
+  return name;
+}
 
 int open_input(const Path& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

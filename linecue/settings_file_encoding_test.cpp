@@ -9,6 +9,8 @@
 
 namespace {
 
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
+
 std::string utf16(std::u16string_view units, bool big_endian) {
   std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
   for (const char16_t u : units) {
@@ -57,7 +59,7 @@ TEST(SettingsFileEncoding, EveryNotepadEncodingReadsTheSame) {
   };
   for (const auto& r : rows) {
     const std::string encodings[][2] = {{"UTF-8", r.utf8},
-                                        {"UTF-8 with a mark", "\xEF\xBB\xBF" + r.utf8},
+                                        {"UTF-8 with a mark", std::string(kUtf8Mark).append(r.utf8)},
                                         {"UTF-16 LE", utf16(r.units, false)},
                                         {"UTF-16 BE", utf16(r.units, true)}};
     for (const auto& [encoding, bytes] : encodings) {
