@@ -33,6 +33,9 @@ SEP = "\\" if IS_WINDOWS else "/"
 # ja_JP.UTF-8. POSIX passes the bytes of the name.
 LOCALE = os.environ.get("E2E_LOCALE", "C.UTF-8")
 ARG_ENCODING = {"C.UTF-8": "cp1252", "ja_JP.UTF-8": "cp932"}[LOCALE] if IS_WINDOWS else "utf-8"
+# The folder of the locales made for the tests (cmake/test_locales.cmake), which
+# a case's locale is taken from through LOCPATH.
+TEST_LOCALES = os.environ.get("TEST_LOCALES_DIR", "")
 # The banner's web address is a build setting; ctest passes the configured one.
 MAKER_URL = os.environ["MAKER_URL"]
 
@@ -90,6 +93,7 @@ class Case:
     closed: tuple = ()  # standard descriptors closed when the tool starts
     console_gone: bool = False  # standard output is a pipe that nobody reads any more
     address_limit: int = 0  # bytes of address space the tool may map; 0: no limit
+    locale: str = ""  # one of TEST_LOCALES to run in instead of LOCALE
     windows: dict = dataclasses.field(default_factory=dict)  # fields that differ on Windows
     # "posix", "windows", "wine" or "asan" -> why
     not_on: dict = dataclasses.field(default_factory=dict)
@@ -176,6 +180,8 @@ def run_case(case, folder):
         if os.geteuid() == 0:
             prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + prefix
     env = dict(os.environ, LANG=LOCALE, LC_ALL=LOCALE)
+    if case.locale:
+        env.update(LANG=case.locale, LC_ALL=case.locale, LOCPATH=TEST_LOCALES)
     if case.waits is None:
         proc = _run_with_streams(prefix + [exe] + case.argv, folder, env, case)
     else:
@@ -276,6 +282,9 @@ class EndToEnd(unittest.TestCase):
             self.skipTest(f"not run on {system}: {case.not_on[system]}")
         if IS_WINDOWS:
             case = dataclasses.replace(case, **case.windows)
+        if case.locale:
+            self.assertTrue(os.path.isdir(os.path.join(TEST_LOCALES, case.locale)),
+                            f"no locale {case.locale} in {TEST_LOCALES!r}")
         folder = os.path.join(self.folder, "case")
         proc = run_case(case, folder)
         self.assertEqual(native(case.stdout), proc.stdout,
