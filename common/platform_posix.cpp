@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -80,9 +81,8 @@ std::string narrow_argument(const Path& arg) { return arg; }
 
 std::string console_name(const Path& arg) {
   std::string name = arg;
-  for (char& c : name) {
-    if ((c >= 0x01 && c <= 0x1F) || c == 0x7F) c = '?';
-  }
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return (c >= 0x01 && c <= 0x1F) || c == 0x7F; }, '?');
   return name;
 }
 

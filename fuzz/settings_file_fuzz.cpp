@@ -1,5 +1,6 @@
 // The settings file reader gives what a plain byte-by-byte reading of the
 // same file's text gives, whatever its encoding and decimal separator.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,7 +30,9 @@ std::string text_slowly(std::string_view bytes) {
 // longer number (the test runs in the C locale).
 double number_slowly(const std::string& value) {
   std::string comma = value;
-  for (char& c : comma) c = c == ',' ? '.' : c == '.' ? ',' : c;
+  std::transform(value.begin(), value.end(), comma.begin(), [](char c) {
+    return c == ',' ? '.' : c == '.' ? ',' : c;
+  });
   char* point_end = nullptr;
   char* comma_end = nullptr;
   const double point = std::strtod(value.c_str(), &point_end);

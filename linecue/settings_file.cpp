@@ -40,8 +40,8 @@ void apply_whole_lines(std::string& text, double& len_sec, double& iv) {
 
 // Decodes the rest of a UTF-16 file piece by piece, so that no more than its
 // longest line is held.
-void apply_utf16_lines(LineReader& reader, std::string_view first, bool big_endian,
-                       double& len_sec, double& iv) {
+void apply_utf16_lines(LineReader& reader, std::string_view first, bool big_endian, double& len_sec,
+                       double& iv) {
   Utf16Decoder decoder(big_endian);
   std::string text;
   std::string_view piece = first;

@@ -58,10 +58,11 @@ TEST(SettingsFileEncoding, EveryNotepadEncodingReadsTheSame) {
       {"mark alone", "", u"", 0.0, 0.0},
   };
   for (const auto& r : rows) {
-    const std::string encodings[][2] = {{"UTF-8", r.utf8},
-                                        {"UTF-8 with a mark", std::string(kUtf8Mark).append(r.utf8)},
-                                        {"UTF-16 LE", utf16(r.units, false)},
-                                        {"UTF-16 BE", utf16(r.units, true)}};
+    const std::string encodings[][2] = {
+        {"UTF-8", r.utf8},
+        {"UTF-8 with a mark", std::string(kUtf8Mark).append(r.utf8)},
+        {"UTF-16 LE", utf16(r.units, false)},
+        {"UTF-16 BE", utf16(r.units, true)}};
     for (const auto& [encoding, bytes] : encodings) {
       const Values v = read_file(bytes);
       EXPECT_TRUE(v.read) << r.name << " in " << encoding;

@@ -61,17 +61,23 @@ TEST(Utf16Decoder, DecodesToUtf8WhereverThePiecesAreCut) {
       {"two and three bytes", u"é長さ", "\xC3\xA9\xE9\x95\xB7\xE3\x81\x95"},
       {"byte 0x0A in a unit", u"\u010A\u300A\u4E0A", "\xC4\x8A\xE3\x80\x8A\xE4\xB8\x8A"},
       {"bytes 0x0D 0x0A in a row", u"\u0D15\u4E0A\n", "\xE0\xB4\x95\xE4\xB8\x8A\n"},
-      {"surrogate pair", u"a🎬b", "a\xF0\x9F\x8E\xAC" "b"},
-      {"lone low surrogate", std::u16string{u'a', char16_t{0xDC00}, u'b'}, "a\xEF\xBF\xBD" "b"},
+      {"surrogate pair", u"a🎬b",
+       "a\xF0\x9F\x8E\xAC"
+       "b"},
+      {"lone low surrogate", std::u16string{u'a', char16_t{0xDC00}, u'b'},
+       "a\xEF\xBF\xBD"
+       "b"},
       {"high surrogate without its low one", std::u16string{char16_t{0xD83C}, u'b'},
-       "\xEF\xBF\xBD" "b"},
+       "\xEF\xBF\xBD"
+       "b"},
       {"nul", std::u16string(1, u'\0'), std::string(1, '\0')},
   };
   for (const auto& r : rows) {
     const std::string le = utf16le(r.units);
     for (std::size_t cut = 0; cut <= le.size(); ++cut) {
       EXPECT_EQ(r.want, decoded(false, le, cut)) << r.name << ", cut at " << cut;
-      EXPECT_EQ(r.want, decoded(true, swapped(le), cut)) << r.name << ", big-endian, cut at " << cut;
+      EXPECT_EQ(r.want, decoded(true, swapped(le), cut))
+          << r.name << ", big-endian, cut at " << cut;
     }
   }
 }

@@ -71,7 +71,8 @@ std::string seconds(double value) {
 }  // namespace
 
 bool settle_timing_values(double& len_sec, double& iv) {
-  if (len_sec == 0.0 && !ask("長さの秒数を入力（例 2.33）: ", len_sec)) return input_ended("length");
+  if (len_sec == 0.0 && !ask("長さの秒数を入力（例 2.33）: ", len_sec))
+    return input_ended("length");
   if (iv == 0.0) {
     platform::print_utf8("長さ " + seconds(len_sec) + " 秒\n");
     if (!ask("間隔の秒数を入力（例 0.55）: ", iv)) return input_ended("interval");
