@@ -371,10 +371,10 @@ def input_end_cases():
          NO_SETTINGS + ASK_LENGTH + "長さ 2.330 秒\n" + ASK_INTERVAL + input_ended("interval")),
     ]
     return [
-        Case(f"input ended at {prompt}{what}", ["talk.txt"], BANNER + opened("talk.txt") + shown, 1,
+        Case(f"input ended at {prompt}{what}", ["talk.txt"], BANNER + opened("talk.txt") + printed, 1,
              stdin=stdin, files={"talk.txt": TALK, **settings, **old},
              want={"talk.txt.srt": kept})
-        for prompt, stdin, settings, shown in prompts
+        for prompt, stdin, settings, printed in prompts
         for what, old, kept in (("", {}, None), (", an existing output kept", {"talk.txt.srt": OLD}, OLD))
     ] + [
         # Text that is no number still leaves 0, and the waits go on at the end.
