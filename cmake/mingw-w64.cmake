@@ -14,9 +14,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The universal C runtime instead of the toolchain's default msvcrt.dll: only it
-# takes the ".utf8" locale that puts the Japanese texts on the console. The
-# compiler's specs name -lmsvcrt, so a copy naming -lucrt replaces them.
+# The universal C runtime of Windows 10 and later instead of the toolchain's
+# default msvcrt.dll. The compiler's specs name -lmsvcrt, so a copy naming
+# -lucrt replaces them.
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpspecs OUTPUT_VARIABLE mingw_specs
                 COMMAND_ERROR_IS_FATAL ANY)
 string(REPLACE "-lmsvcrt" "-lucrt" mingw_specs "${mingw_specs}")

@@ -101,16 +101,15 @@ int run_tool(const ToolProfile& profile, int argc, platform::PathChar** argv) {
   (void)std::setlocale(LC_ALL, "");
   print_banner(profile);
   if (argc < 2) {
-    platform::use_utf8_console();
-    std::printf("%s\n%s\n", profile.drop_hint_en, profile.drop_hint_ja);
+    platform::print_utf8(std::string(profile.drop_hint_en) + "\n" + profile.drop_hint_ja + "\n");
     wait_for_enter();
     return 1;
   }
-  // The file is the one named; what is shown and judged is the name as the
-  // user's system shows it.
+  // The file is the one named; what is judged is the name as the user's
+  // system gives it, what is shown that name as the console may show it.
   const platform::Path input_path = argv[1];
-  const std::string input_filename = platform::narrow_argument(input_path);
-  if (!extension_accepted(profile, input_filename.c_str())) {
+  const std::string input_filename = platform::console_name(input_path);
+  if (!extension_accepted(profile, platform::narrow_argument(input_path).c_str())) {
     std::printf(profile.extension_message, input_filename.c_str());
     return fail(profile);
   }

@@ -15,10 +15,11 @@ std::size_t first_capacity(std::size_t block_size, std::size_t size_hint) {
 
 }  // namespace
 
-LineReader::LineReader(int fd, std::size_t block_size, std::size_t size_hint)
+LineReader::LineReader(int fd, std::size_t block_size, std::size_t size_hint, bool bytes_as_read)
     : fd_(fd),
       block_size_(block_size),
       capacity_(first_capacity(block_size, size_hint)),
+      collapses_crlf_(platform::kCrlfLineEnds && !bytes_as_read),
       buf_(static_cast<char*>(std::malloc(capacity_))) {
   if (!buf_) {
     capacity_ = 0;
@@ -69,7 +70,7 @@ bool LineReader::next_lines(std::span<char>& lines) {
 // Hands out the bytes up to stop.
 std::span<char> LineReader::take(std::size_t stop) {
   std::size_t size = stop - begin_;
-  if (platform::kCrlfLineEnds) size = collapse_crlf(buf_.get() + begin_, size);
+  if (collapses_crlf_) size = collapse_crlf(buf_.get() + begin_, size);
   const std::span<char> bytes(buf_.get() + begin_, size);
   begin_ = stop;
   scanned_ = 0;

@@ -14,13 +14,15 @@ class LineReader {
  public:
   // size_hint is the size the file is expected to have, 0 when not known (a
   // pipe, a /proc file): a small file is read into a buffer of its own size, a
-  // larger one in blocks of block_size. Any hint reads the whole file.
-  explicit LineReader(int fd, std::size_t block_size = kIoBlockSize, std::size_t size_hint = 0);
+  // larger one in blocks of block_size. Any hint reads the whole file. With
+  // bytes_as_read, a CR LF stays two bytes on Windows too.
+  explicit LineReader(int fd, std::size_t block_size = kIoBlockSize, std::size_t size_hint = 0,
+                      bool bytes_as_read = false);
 
   // The next line with its line end ('\n'), if it has one; the view points into
   // the reader's buffer and is valid until the next call. Lines of any length
-  // come whole; on Windows a CR LF arrives as a single '\n'. False at the end of
-  // the input, and after a failed read with nothing more.
+  // come whole; on Windows a CR LF arrives as a single '\n' unless bytes_as_read.
+  // False at the end of the input, and after a failed read with nothing more.
   bool next(std::string_view& line);
 
   // Every whole line now in the buffer at once, at the least one line; the
@@ -46,6 +48,7 @@ class LineReader {
   int fd_;
   std::size_t block_size_;
   std::size_t capacity_;
+  bool collapses_crlf_;
   // From malloc, so that a long line grows with realloc, which moves a large
   // block without copying it (mremap on Linux): the line then needs about
   // twice its size at the most, not the old and the new buffer at once.

@@ -75,6 +75,18 @@ TEST(LineReader, HandsOutWholeLinesWithTheirEnds) {
   }
 }
 
+// Bytes as read: a CR LF stays two bytes on every system, cut in any block.
+TEST(LineReader, BytesAsReadKeepCrLf) {
+  for (const std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+    TempFile file("a\r\nb\r\n\r\n");
+    LineReader reader(file.fd(), block, 0, true);
+    Lines lines;
+    std::string_view line;
+    while (reader.next(line)) lines.emplace_back(line);
+    EXPECT_EQ((Lines{"a\r\n", "b\r\n", "\r\n"}), lines) << "block " << block;
+  }
+}
+
 // The hint sizes the first buffer only: a file larger than it said (one that
 // grew), a hint of 0 for a file that is not empty (a pipe, a /proc file), or a
 // last line across the first buffer's end must still be read whole.

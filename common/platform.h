@@ -39,14 +39,20 @@ inline Path ascii_path(std::string_view ascii) {
 // console that goes away (a closed pipe) fails its writes instead of ending the run.
 void init_runtime();
 
-// Before UTF-8 texts go to the console: on Windows the runtime then puts them on
-// the console as UTF-8.
-void use_utf8_console();
+// Prints UTF-8 text on standard output. A Windows console takes it in UTF-16,
+// the C stream flushed first so that the order stays, so that it shows in any
+// code page; a pipe or a file, and POSIX, get the bytes as they are.
+void print_utf8(std::string_view text);
 
 // A command-line argument as the runtime's narrow argument vector gives it: on
 // Windows in the system's ANSI code page, a character it lacks replaced as the
-// system replaces it. The tools print this form and judge its extension.
+// system replaces it. The tools judge the extension of this form.
 std::string narrow_argument(const Path& arg);
+
+// The narrow argument as the tools print it: on POSIX each control byte (0x01
+// to 0x1F, 0x7F) shows as '?', as ls -q shows it, so that a name cannot speak
+// to the terminal.
+std::string console_name(const Path& arg);
 
 #ifdef _WIN32
 // The form in which Windows opens the path whatever its length: the path itself

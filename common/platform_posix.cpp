@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -73,9 +75,16 @@ void init_runtime() {
   (void)std::signal(SIGXFSZ, SIG_IGN);
 }
 
-void use_utf8_console() {}
+void print_utf8(std::string_view text) { (void)std::fwrite(text.data(), 1, text.size(), stdout); }
 
 std::string narrow_argument(const Path& arg) { return arg; }
+
+std::string console_name(const Path& arg) {
+  std::string name = arg;
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return (c >= 0x01 && c <= 0x1F) || c == 0x7F; }, '?');
+  return name;
+}
 
 int open_input(const Path& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

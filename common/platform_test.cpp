@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -126,13 +128,102 @@ TEST(Platform, ADirectoryIsNeitherInputNorOutput) {
   EXPECT_TRUE(std::filesystem::remove(dir));
 }
 
+#ifndef _WIN32
+// The bytes ls -q hides; UTF-8, its C1 characters included, shows as it is.
+TEST(Platform, ConsoleNameShowsControlBytesAsQuestionMarks) {
+  const struct {
+    std::string name, shown;
+  } rows[] = {
+      {"talk.txt", "talk.txt"},
+      {"a\x1b[2J.txt", "a?[2J.txt"},
+      {"\x1b]2;title\x07.txt", "?]2;title?.txt"},
+      {"two\nlines\r.txt", "two?lines?.txt"},
+      {"\x01\x1f\x7f \x20~", "???  ~"},
+      {"csi \xc2\x9b, \xe9\x95\xb7, \x80\xff", "csi \xc2\x9b, \xe9\x95\xb7, \x80\xff"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(r.shown, platform::console_name(r.name)) << r.name;
+}
+#endif
+
 #ifdef _WIN32
-// msvcrt.dll refuses this locale; the universal C runtime takes it and then
-// puts UTF-8 texts on the console.
-TEST(Platform, RuntimeTakesTheUtf8Locale) {
-  EXPECT_NE(nullptr, std::setlocale(LC_CTYPE, ".utf8"));
-  EXPECT_EQ(4, static_cast<int>(MB_CUR_MAX));
-  std::setlocale(LC_CTYPE, "C");
+const char kConsoleLine[] = "長さ 2.330 間隔 0.550 秒\n";
+
+// Everything until the writing end closes.
+std::string read_to_end(HANDLE pipe) {
+  std::string all;
+  char buf[4096];
+  DWORD n = 0;
+  while (ReadFile(pipe, buf, sizeof buf, &n, nullptr) && n > 0) all.append(buf, n);
+  return all;
+}
+
+// To a pipe, standard output in text mode as the tools have it: the bytes, each
+// '\n' as CR LF, in order with what the C stream held before.
+TEST(Platform, Utf8TextToAPipeIsItsBytes) {
+  int fds[2];
+  ASSERT_EQ(0, _pipe(fds, 4096, _O_TEXT));
+  (void)std::fflush(stdout);
+  const int saved = _dup(1);
+  const HANDLE saved_handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  ASSERT_EQ(0, _dup2(fds[1], 1));
+  ASSERT_TRUE(SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(1))));
+  std::printf("before ");
+  platform::print_utf8(kConsoleLine);
+  (void)std::fflush(stdout);
+  ASSERT_TRUE(SetStdHandle(STD_OUTPUT_HANDLE, saved_handle));
+  ASSERT_EQ(0, _dup2(saved, 1));
+  EXPECT_EQ(0, _close(saved));
+  EXPECT_EQ(0, _close(fds[1]));
+  EXPECT_EQ("before 長さ 2.330 間隔 0.550 秒\r\n",
+            read_to_end(reinterpret_cast<HANDLE>(_get_osfhandle(fds[0]))));
+  EXPECT_EQ(0, _close(fds[0]));
+}
+
+// To a console, the characters themselves whatever its code page: the helper
+// prints kConsoleLine through print_utf8 on a pseudo console set to code page
+// 1252, which sends what it shows as UTF-8.
+TEST(Platform, Utf8TextToAConsoleShowsItsCharacters) {
+  HANDLE in_read = nullptr;
+  HANDLE in_write = nullptr;
+  HANDLE out_read = nullptr;
+  HANDLE out_write = nullptr;
+  ASSERT_TRUE(CreatePipe(&in_read, &in_write, nullptr, 0));
+  ASSERT_TRUE(CreatePipe(&out_read, &out_write, nullptr, 0));
+  HPCON console = nullptr;
+  ASSERT_EQ(S_OK, CreatePseudoConsole({80, 25}, in_read, out_write, 0, &console));
+  SIZE_T size = 0;
+  (void)InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> attributes(size);
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+  ASSERT_TRUE(InitializeProcThreadAttributeList(list, 1, 0, &size));
+  ASSERT_TRUE(UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console,
+                                        sizeof console, nullptr, nullptr));
+  platform::Path helper;
+  ASSERT_TRUE(platform::executable_dir(helper));
+  helper += L"console_print_helper.exe";
+  std::wstring command = L"\"" + helper + L"\"";
+  STARTUPINFOEXW start{};
+  start.StartupInfo.cb = sizeof start;
+  start.StartupInfo.dwFlags = STARTF_USESTDHANDLES;  // none of this test's own handles
+  start.lpAttributeList = list;
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE,
+                             EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &start.StartupInfo,
+                             &child));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child.hProcess, 60000));
+  DWORD status = 1;
+  EXPECT_TRUE(GetExitCodeProcess(child.hProcess, &status));
+  EXPECT_EQ(0U, status);
+  ClosePseudoConsole(console);
+  DeleteProcThreadAttributeList(list);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  CloseHandle(out_write);
+  CloseHandle(in_read);
+  const std::string shown = read_to_end(out_read);
+  CloseHandle(out_read);
+  CloseHandle(in_write);
+  EXPECT_NE(std::string::npos, shown.find("長さ 2.330 間隔 0.550 秒")) << shown;
 }
 
 // Every event that would end the process cleans up first: wine can send only

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <clocale>
+#include <cstdio>
 
 #include "platform.h"
 #define WIN32_LEAN_AND_MEAN
@@ -42,6 +42,16 @@ BOOL WINAPI on_console_event(DWORD event) {
   return FALSE;
 }
 
+// UTF-8 in UTF-16; a byte that is no UTF-8 becomes U+FFFD.
+std::wstring wide_text(std::string_view utf8) {
+  const int size = static_cast<int>(utf8.size());
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  (void)MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), n);
+  return wide;
+}
+
 // The runtime's reads and writes take an unsigned count.
 unsigned clamp_count(std::size_t size) {
   return static_cast<unsigned>(size < INT_MAX ? size : INT_MAX);
@@ -51,8 +61,18 @@ unsigned clamp_count(std::size_t size) {
 
 void init_runtime() { _set_invalid_parameter_handler(ignore_invalid_parameter); }
 
-// The universal C runtime takes this locale, and then puts UTF-8 texts on the console.
-void use_utf8_console() { (void)std::setlocale(LC_CTYPE, ".utf8"); }
+void print_utf8(std::string_view text) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(out, &mode) == 0) {
+    (void)std::fwrite(text.data(), 1, text.size(), stdout);
+    return;
+  }
+  (void)std::fflush(stdout);
+  const std::wstring wide = wide_text(text);
+  DWORD written = 0;
+  (void)WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
 
 // The system makes the narrow arguments from the wide command line with this
 // same conversion, best-fit letters and default character included.
@@ -64,6 +84,8 @@ std::string narrow_argument(const Path& arg) {
   text.resize(static_cast<std::size_t>(n - 1));
   return text;
 }
+
+std::string console_name(const Path& arg) { return narrow_argument(arg); }
 
 // A program without a long-path manifest gets a path of MAX_PATH characters or
 // more opened only in the \\?\ form, which the system takes as it stands: so it

@@ -1,6 +1,5 @@
 #include "cue_writer.h"
 
-#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -98,7 +97,7 @@ void convet_time_to_srt(double total_seconds, long long& hours, long long& minut
   }
 }
 
-bool cue_time_fits(double seconds) { return std::fabs(seconds) <= kMaxCueSeconds; }
+bool cue_time_fits(double seconds) { return seconds >= 0.0 && seconds <= kMaxCueSeconds; }
 
 std::size_t format_timing_line(double start, double end, char* out) {
   char* p = put_time(out, start);

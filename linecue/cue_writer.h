@@ -8,13 +8,13 @@
 
 // Splits a time in seconds into the fields of a SubRip time code. The
 // milliseconds are truncated, after lifting values such as 0.20999999999999996
-// by 1e-15 so that they show 210. For every time that cue_time_fits() and is 0
-// or more, the fields are exact and in range; negative times keep their sign
-// in each field.
+// by 1e-15 so that they show 210. For every time that cue_time_fits(), the
+// fields are exact and in range; negative times keep their sign in each field.
 void convet_time_to_srt(double total_seconds, long long& hours, long long& minutes,
                         long long& seconds, long long& sec3);
 
-// Finite and no further from 0 than 2^57 s, where the split is still exact.
+// From 0 up to 2^57 s, where the split is still exact: no time code shows a
+// time below 0.
 bool cue_time_fits(double seconds);
 
 // Longest timing line that format_timing_line() can produce.

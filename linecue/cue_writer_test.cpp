@@ -113,11 +113,14 @@ TEST(FormatTimingLine, MatchesPrintfFieldByField) {
   }
 }
 
-TEST(CueTimeFits, RefusesTimesBeyondTheExactSplit) {
+TEST(CueTimeFits, RefusesTimesBeyondTheExactSplitOrBelowZero) {
   EXPECT_TRUE(cue_time_fits(0.0));
+  EXPECT_TRUE(cue_time_fits(-0.0));
   EXPECT_TRUE(cue_time_fits(1e15));
   EXPECT_TRUE(cue_time_fits(0x1p57));
-  EXPECT_TRUE(cue_time_fits(-0x1p57));
+  EXPECT_FALSE(cue_time_fits(-0x1p57));
+  EXPECT_FALSE(cue_time_fits(-std::numeric_limits<double>::denorm_min()));
+  EXPECT_FALSE(cue_time_fits(-2.33));
   EXPECT_FALSE(cue_time_fits(std::nextafter(0x1p57, 1e300)));
   EXPECT_FALSE(cue_time_fits(-std::nextafter(0x1p57, 1e300)));
   EXPECT_FALSE(cue_time_fits(1e308));
@@ -223,6 +226,32 @@ TEST(WriteCues, StopsBeforeATimeTooLargeToWrite) {
     const CueRun run = cues("a\nb\nc\n", r.len_sec, r.iv);
     EXPECT_EQ(r.ok, run.ok) << std::fixed << r.len_sec;
     EXPECT_EQ(r.want, run.out) << std::fixed << r.len_sec;
+  }
+}
+
+// Overlapping cues are written while every time stays at 0 or more. Once a
+// cue starts earlier than the one before, the next starts earlier still, so
+// the first time below 0 is the start of cue 2 (or the end of cue 1).
+TEST(WriteCues, StopsBeforeATimeBelowZero) {
+  const struct {
+    double len_sec, iv;
+    bool ok;
+    const char* want;
+  } rows[] = {
+      {2.0, -1.0, true,
+       "1\n00:00:00,000 --> 00:00:02,000\na\n\n2\n00:00:01,000 --> 00:00:03,000\nb\n\n"
+       "3\n00:00:02,000 --> 00:00:04,000\nc\n\n"},
+      {1.0, -1.0, true,  // every cue starts at 0
+       "1\n00:00:00,000 --> 00:00:01,000\na\n\n2\n00:00:00,000 --> 00:00:01,000\nb\n\n"
+       "3\n00:00:00,000 --> 00:00:01,000\nc\n\n"},
+      {1.0, -1.5, false, "1\n00:00:00,000 --> 00:00:01,000\na\n\n"},   // cue 2 starts at -0.5
+      {0.5, -0.75, false, "1\n00:00:00,000 --> 00:00:00,500\na\n\n"},  // cue 2 at -0.25
+      {-2.33, 0.0, false, ""},
+  };
+  for (const auto& r : rows) {
+    const CueRun run = cues("a\nb\nc\n", r.len_sec, r.iv);
+    EXPECT_EQ(r.ok, run.ok) << r.len_sec << " " << r.iv;
+    EXPECT_EQ(r.want, run.out) << r.len_sec << " " << r.iv;
   }
 }
 

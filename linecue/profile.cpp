@@ -17,9 +17,9 @@ bool settle_timing() {
 }
 
 bool write_subtitles(LineReader& fin, OutputFile& fout) {
-  const long long beyond = write_cues(fin, fout, len_sec, iv);
-  if (beyond != 0) report_cue_beyond(beyond);
-  return beyond == 0;
+  const long long unwritable = write_cues(fin, fout, len_sec, iv);
+  if (unwritable != 0) report_unwritable_cue(unwritable);
+  return unwritable == 0;
 }
 
 }  // namespace

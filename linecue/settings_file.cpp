@@ -1,11 +1,12 @@
 #include "settings_file.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "decimal_number.h"
 #include "line_reader.h"
 #include "platform.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -21,10 +22,48 @@ std::string_view take_run(std::string_view& rest) {
   return run;
 }
 
-// atof's reading: leading white space skipped, the longest number prefix in
-// the user's locale, 0.0 when there is none.
+// atof's reading, with a decimal point or comma: leading white space skipped,
+// the longest number prefix, 0.0 when there is none.
 double read_number(std::string_view text) {
-  return std::strtod(std::string(text).c_str(), nullptr);
+  std::size_t length = 0;
+  return read_decimal(text, length);
+}
+
+// Applies each line of text that has its '\n' and keeps the rest, the start of
+// a line to come.
+void apply_whole_lines(std::string& text, double& len_sec, double& iv) {
+  std::size_t begin = 0;
+  for (std::size_t nl = 0; (nl = text.find('\n', begin)) != std::string::npos; begin = nl + 1)
+    apply_settings_line(std::string_view(text).substr(begin, nl + 1 - begin), len_sec, iv);
+  text.erase(0, begin);
+}
+
+// Decodes the rest of a UTF-16 file piece by piece, so that no more than its
+// longest line is held.
+void apply_utf16_lines(LineReader& reader, std::string_view first, bool big_endian, double& len_sec,
+                       double& iv) {
+  Utf16Decoder decoder(big_endian);
+  std::string text;
+  std::string_view piece = first;
+  do {
+    decoder.decode(piece, text);
+    apply_whole_lines(text, len_sec, iv);
+  } while (reader.next(piece));
+  apply_settings_line(text, len_sec, iv);
+}
+
+// Applies every line of the file in whichever of Notepad's encodings it is.
+void apply_lines(LineReader& reader, double& len_sec, double& iv) {
+  std::string_view line;
+  if (!reader.next(line)) return;
+  const TextEncoding encoding = take_byte_order_mark(line);
+  if (encoding != TextEncoding::kUtf8) {
+    apply_utf16_lines(reader, line, encoding == TextEncoding::kUtf16Be, len_sec, iv);
+    return;
+  }
+  do {
+    apply_settings_line(line, len_sec, iv);
+  } while (reader.next(line));
 }
 
 }  // namespace
@@ -46,9 +85,10 @@ bool read_settings_file(const platform::Path& path, double& len_sec, double& iv)
   if (fd < 0) return false;
   double file_len_sec = len_sec;
   double file_iv = iv;
-  LineReader reader(fd, 4096);
-  std::string_view line;
-  while (reader.next(line)) apply_settings_line(line, file_len_sec, file_iv);
+  // A CR before a line end is the line's own to ignore, and in UTF-16 a byte
+  // 0x0D before 0x0A is half a character: bytes as read.
+  LineReader reader(fd, 4096, 0, true);
+  apply_lines(reader, file_len_sec, file_iv);
   const bool read = reader.error() == 0;
   platform::close_file(fd);
   if (!read) return false;

@@ -1,5 +1,6 @@
 // The settings file "initsrt.txt" beside the executable: lines of key=value
-// with the keys "length" and "interval", in seconds.
+// with the keys "length" and "interval", in seconds with a decimal point or
+// comma, in UTF-8 (with or without a byte-order mark) or UTF-16 with a mark.
 #pragma once
 
 #include <string_view>

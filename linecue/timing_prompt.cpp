@@ -2,41 +2,84 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "console_frame.h"
 #include "cue_writer.h"
+#include "decimal_number.h"
 #include "platform.h"
 
 namespace {
 
-// A failed read leaves the value as it was and the typed text unread, so the
-// next prompt's read fails on the same text; that is how it always behaved.
-void ask(const char* prompt, double& value) {
-  std::printf("%s", prompt);
-  (void)std::fflush(stdout);
-  if (std::scanf("%lf", &value) != 1) return;  // NOLINT(cert-err34-c)
+// What was typed and not yet read: the rest of the last line.
+std::string typed;
+
+// Reads the next line typed, its end included; false when standard input has
+// ended, or failed, before a byte of it.
+bool read_typed_line() {
+  typed.clear();
+  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+    typed += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return !typed.empty();
 }
 
-// So that the confirmation waits for a fresh Enter, not the one that ended
-// the last answer.
-void discard_rest_of_line() {
-  int c = 0;
-  do {
-    c = std::getchar();
-  } while (c != '\n' && c != EOF);
+// Drops the white space before the answer, across lines as scanf does; false
+// when standard input ends first.
+bool skip_white_space() {
+  for (;;) {
+    const std::size_t text = typed.find_first_not_of(" \t\n\v\f\r");
+    if (text != std::string::npos) {
+      typed.erase(0, text);
+      return true;
+    }
+    if (!read_typed_line()) return false;
+  }
+}
+
+// Reads a number as scanf's %lf would, with either decimal separator. Text
+// that is no number leaves the value as it was and stays unread, so the next
+// prompt meets it too; that is how it always behaved. False when standard
+// input ends, or fails, before any text.
+bool ask(const char* prompt, double& value) {
+  platform::print_utf8(prompt);
+  (void)std::fflush(stdout);
+  if (!skip_white_space()) return false;
+  std::size_t length = 0;
+  const double number = read_decimal(typed, length);
+  if (length == 0) return true;
+  value = number;
+  typed.erase(0, length);
+  return true;
+}
+
+// Says that standard input ended at the prompt for the value; false. The
+// prompt's line is ended first, so that the message is a line of its own.
+bool input_ended(const char* value) {
+  std::printf("\nError: the input ended before the %s was given.\n", value);
+  return false;
+}
+
+// printf's "%.3f" of the value, which for any double fits in 320 bytes.
+std::string seconds(double value) {
+  char text[320];
+  (void)std::snprintf(text, sizeof text, "%.3f", value);
+  return text;
 }
 
 }  // namespace
 
 bool settle_timing_values(double& len_sec, double& iv) {
-  platform::use_utf8_console();
-  const bool asks = len_sec == 0.0 || iv == 0.0;
-  if (len_sec == 0.0) ask("長さの秒数を入力（例 2.33）: ", len_sec);
+  if (len_sec == 0.0 && !ask("長さの秒数を入力（例 2.33）: ", len_sec))
+    return input_ended("length");
   if (iv == 0.0) {
-    std::printf("長さ %.3f 秒\n", len_sec);
-    ask("間隔の秒数を入力（例 0.55）: ", iv);
+    platform::print_utf8("長さ " + seconds(len_sec) + " 秒\n");
+    if (!ask("間隔の秒数を入力（例 0.55）: ", iv)) return input_ended("interval");
   }
-  if (asks) discard_rest_of_line();
+  // Answers are read as whole lines: the confirmation waits for a fresh Enter,
+  // not the one that ended the last answer.
+  typed.clear();
   if (!std::isfinite(len_sec) || !std::isfinite(iv)) {
     std::printf("Error: the length and the interval must be finite numbers of seconds.\n");
     return false;
@@ -44,15 +87,15 @@ bool settle_timing_values(double& len_sec, double& iv) {
   // The first cue's end is known now, so a length that no time code can show
   // is refused before the user confirms it. Later cues are judged as written.
   if (!cue_time_fits(len_sec + 0.0)) {
-    report_cue_beyond(1);
+    report_unwritable_cue(1);
     return false;
   }
-  std::printf("\n長さ %.3f 間隔 %.3f 秒\n", len_sec, iv);
+  platform::print_utf8("\n長さ " + seconds(len_sec) + " 間隔 " + seconds(iv) + " 秒\n");
   std::printf("Press Enter Key to Do\n");
   wait_for_enter();
   return true;
 }
 
-void report_cue_beyond(long long id) {
-  std::printf("Error: cue %lld would start or end beyond any time code that can be written.\n", id);
+void report_unwritable_cue(long long id) {
+  std::printf("Error: cue %lld would start or end at a time that no time code can show.\n", id);
 }

@@ -3,9 +3,10 @@
 #pragma once
 
 // A value equal to 0.0 counts as not given and is asked for. False, after
-// saying why, when a value is no finite number or the first cue would end at a
-// time that no time code can show.
+// saying why, when standard input ends before a value asked for, a value is no
+// finite number, or the first cue would end at a time that no time code can
+// show.
 bool settle_timing_values(double& len_sec, double& iv);
 
 // Says that cue number id cannot be written.
-void report_cue_beyond(long long id);
+void report_unwritable_cue(long long id);

@@ -39,6 +39,9 @@ SEP = "\\" if IS_WINDOWS else "/"
 # ja_JP.UTF-8. POSIX passes the bytes of the name.
 LOCALE = os.environ.get("E2E_LOCALE", "C.UTF-8")
 ARG_ENCODING = {"C.UTF-8": "cp1252", "ja_JP.UTF-8": "cp932"}[LOCALE] if IS_WINDOWS else "utf-8"
+# The folder of the locales made for the tests (the test make_locales), which
+# a case's locale is taken from through LOCPATH.
+TEST_LOCALES = os.environ.get("TEST_LOCALES_DIR", "")
 # The banner's web address is a build setting; ctest passes the configured one.
 MAKER_URL = os.environ["MAKER_URL"]
 
@@ -115,6 +118,7 @@ class Case:
     console_gone: bool = False  # standard output is a pipe that nobody reads any more
     address_limit: int = 0  # bytes of address space the tool may map; 0: no limit
     file_size_limit: int = 0  # bytes the tool's files may reach; 0: no limit
+    locale: str = ""  # one of TEST_LOCALES to run in instead of LOCALE
     windows: dict = dataclasses.field(default_factory=dict)  # fields that differ on Windows
     # "posix", "windows", "wine" or "asan" -> why
     not_on: dict = dataclasses.field(default_factory=dict)
@@ -203,6 +207,8 @@ def run_case(case, folder):
         if os.geteuid() == 0:
             prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + prefix
     env = dict(os.environ, LANG=LOCALE, LC_ALL=LOCALE)
+    if case.locale:
+        env.update(LANG=case.locale, LC_ALL=case.locale, LOCPATH=TEST_LOCALES)
     pipes = [_Pipe(os.path.join(folder, name), content) for name, content in case.files.items()
              if isinstance(content, (Fifo, FifoReader))]
     try:
@@ -414,6 +420,9 @@ class EndToEnd(unittest.TestCase):
             self.skipTest(f"not run on {system}: {case.not_on[system]}")
         if IS_WINDOWS:
             case = dataclasses.replace(case, **case.windows)
+        if case.locale:
+            self.assertTrue(os.path.isdir(os.path.join(TEST_LOCALES, case.locale)),
+                            f"no locale {case.locale} in {TEST_LOCALES!r}")
         folder = os.path.join(self.folder, "case")
         proc = run_case(case, folder)
         self.assertEqual(native(case.stdout), proc.stdout,

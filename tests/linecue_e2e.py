@@ -39,7 +39,13 @@ def confirm(length, interval):
 
 
 def beyond(cue):
-    return f"Error: cue {cue} would start or end beyond any time code that can be written.\n"
+    """The refusal of a cue whose time lies below 0 or beyond the bound."""
+    return f"Error: cue {cue} would start or end at a time that no time code can show.\n"
+
+
+def input_ended(value):
+    """The refusal when standard input ends at the prompt for the value."""
+    return f"\nError: the input ended before the {value} was given.\n"
 
 
 DONE = "Done\n" + EXIT_LINE
@@ -139,9 +145,8 @@ cases = [
                                b"2\n00:00:00,000 --> 00:00:00,000\nb\n\n"}),
     Case("negative length typed", ["talk.txt"],
          BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ -2.330 秒\n" + ASK_INTERVAL
-         + confirm("-2.330", "0.000") + DONE, 0,
-         stdin=b"-2.33\n0\n", files={"talk.txt": b"a\n"},
-         want={"talk.txt.srt": b"1\n00:00:00,000 --> 00:00:-2,-329\na\n\n"}),
+         + beyond(1), 1,
+         stdin=b"-2.33\n0\n", files={"talk.txt": b"a\n"}, want={"talk.txt.srt": None}),
     Case("standard input at its end", ["talk.txt"], BANNER + CONVERTED, 0,
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT}),
     Case("only empty lines", ["blank.txt"],
@@ -307,11 +312,8 @@ cases = [
            closed=closed, not_on=WINE_CLOSED_CONSOLE if {0, 1} <= set(closed) else {})
       for closed in ((0,), (1,), (2,), (0, 1, 2))],
     Case("descriptor 0 closed: the prompts read nothing", ["talk.txt"],
-         BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ 0.000 秒\n" + ASK_INTERVAL
-         + confirm("0.000", "0.000") + DONE, 0, files={"talk.txt": b"2\n3\nx\n"},
-         want={"talk.txt.srt": b"".join(b"%d\n00:00:00,000 --> 00:00:00,000\n%s\n\n" % (i + 1, t)
-                                        for i, t in enumerate((b"2", b"3", b"x")))},
-         closed=(0,)),
+         BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + input_ended("length"), 1,
+         files={"talk.txt": b"2\n3\nx\n"}, want={"talk.txt.srt": None}, closed=(0,)),
     Case("console pipe closed early", ["talk.txt"], "", 0,
          files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT},
          console_gone=True),
@@ -335,6 +337,132 @@ cases = [
               "長さ 3.000 秒\n" + ASK_INTERVAL, signal.SIGINT, settings=b"length=3\n", old=OLD),
 ] + ending_cases(lambda name: BANNER + opened(name), ".srt", before=confirm("2.330", "0.550"),
                  done=DONE, convert=cues, beside={"initsrt.txt": SETTINGS}, stdin=b"\n")
+
+
+# Values as users write them, and names that must not speak to the terminal.
+
+def decimal_separator_cases():
+    """The settings file and the prompts read a decimal point and a decimal comma
+    alike, in a locale of either; the values print in the locale's form."""
+    cases = []
+    for locale, point in (("", "."), ("de_DE.UTF-8", ",")):
+        length, interval = f"2{point}330", f"0{point}550"
+        asked = (NO_SETTINGS + ASK_LENGTH + f"長さ {length} 秒\n" + ASK_INTERVAL
+                 + confirm(length, interval) + DONE)
+        for sep in ".,":
+            where = f"{sep!r} in {locale or 'the C locale'}"
+            cases += [
+                Case(f"settings with {where}", ["talk.txt"],
+                     BANNER + opened("talk.txt") + confirm(length, interval) + DONE, 0,
+                     files={"initsrt.txt": SETTINGS.replace(b".", sep.encode()), "talk.txt": TALK},
+                     want={"talk.txt.srt": TALK_SRT}, locale=locale),
+                Case(f"values typed with {where}", ["talk.txt"],
+                     BANNER + opened("talk.txt") + asked, 0,
+                     stdin=f"2{sep}33\n0{sep}55\n\n\n".encode(), files={"talk.txt": TALK},
+                     want={"talk.txt.srt": TALK_SRT}, locale=locale),
+            ]
+    return cases
+
+
+# The settings as Notepad saves them, with CR LF line ends.
+NOTEPAD_SETTINGS = "length=2.33\r\ninterval=0.55\r\n"
+SETTINGS_ENCODINGS = [
+    ("UTF-8", NOTEPAD_SETTINGS.encode()),
+    ("UTF-8 with a byte-order mark", b"\xef\xbb\xbf" + NOTEPAD_SETTINGS.encode()),
+    ("UTF-16 LE", b"\xff\xfe" + NOTEPAD_SETTINGS.encode("utf-16-le")),
+    ("UTF-16 BE", b"\xfe\xff" + NOTEPAD_SETTINGS.encode("utf-16-be")),
+]
+settings_encoding_cases = [
+    Case(f"settings file in {encoding}", ["talk.txt"], BANNER + CONVERTED, 0,
+         files={"initsrt.txt": settings, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT})
+    for encoding, settings in SETTINGS_ENCODINGS
+]
+
+# No time code shows a time below 0: the first cue is refused before the
+# confirmation, a later one where it is met.
+OVERLAPPING_SRT = (b"1\n00:00:00,000 --> 00:00:02,000\nHello\n\n"
+                   b"2\n00:00:01,000 --> 00:00:03,000\n<i>World</i>\n\n")
+negative_time_cases = [
+    Case("negative length in the settings", ["talk.txt"], BANNER + opened("talk.txt") + beyond(1), 1,
+         files={"initsrt.txt": b"length=-2.33\ninterval=0.55\n", "talk.txt": TALK},
+         want={"talk.txt.srt": None}, waits=True),
+    Case("negative length with an input of no line", ["blank.txt"],
+         BANNER + opened("blank.txt") + beyond(1), 1,
+         files={"initsrt.txt": b"length=-1\ninterval=1\n", "blank.txt": b"\n\n"},
+         want={"blank.txt.srt": None}, waits=True),
+    Case("negative length keeps an existing output", ["talk.txt"],
+         BANNER + opened("talk.txt") + beyond(1), 1,
+         files={"initsrt.txt": b"length=-2.33\ninterval=0.55\n", "talk.txt": TALK,
+                "talk.txt.srt": OLD},
+         want={"talk.txt.srt": OLD}, waits=True),
+    Case("negative interval that keeps every time at 0 or more", ["talk.txt"],
+         BANNER + opened("talk.txt") + confirm("2.000", "-1.000") + DONE, 0,
+         files={"initsrt.txt": b"length=2\ninterval=-1\n", "talk.txt": TALK},
+         want={"talk.txt.srt": OVERLAPPING_SRT}),
+    *[Case(f"negative interval that reaches below 0 at cue 2{what}", ["talk.txt"],
+           BANNER + opened("talk.txt") + confirm("1.000", "-1.500") + beyond(2), 1,
+           stdin=b"\n", files={"initsrt.txt": b"length=1\ninterval=-1.5\n", "talk.txt": TALK, **old},
+           want={"talk.txt.srt": None}, waits=True)
+      for what, old in (("", {}), (", an existing output", {"talk.txt.srt": OLD}))],
+]
+
+
+def input_end_cases():
+    """The end of standard input at a prompt, before any number, ends the run
+    there: an existing output stays as it was, a created one goes."""
+    length_ended = NO_SETTINGS + ASK_LENGTH + input_ended("length")
+    prompts = [
+        ("the length prompt", b"", {}, length_ended),
+        ("the length prompt after blank lines", b"\n \t\n", {}, length_ended),
+        ("the interval prompt", b"", {"initsrt.txt": b"length=3\n"},
+         "長さ 3.000 秒\n" + ASK_INTERVAL + input_ended("interval")),
+        ("the interval prompt after a length typed", b"2.33\n", {},
+         NO_SETTINGS + ASK_LENGTH + "長さ 2.330 秒\n" + ASK_INTERVAL + input_ended("interval")),
+    ]
+    return [
+        Case(f"input ended at {prompt}{what}", ["talk.txt"], BANNER + opened("talk.txt") + printed, 1,
+             stdin=stdin, files={"talk.txt": TALK, **settings, **old},
+             want={"talk.txt.srt": kept})
+        for prompt, stdin, settings, printed in prompts
+        for what, old, kept in (("", {}, None), (", an existing output kept", {"talk.txt.srt": OLD}, OLD))
+    ] + [
+        # Text that is no number still leaves 0, and the waits go on at the end.
+        Case("text that is no number, then the end of input", ["talk.txt"],
+             BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ 0.000 秒\n" + ASK_INTERVAL
+             + confirm("0.000", "0.000") + DONE, 0,
+             stdin=b"abc", files={"talk.txt": b"a\n"},
+             want={"talk.txt.srt": b"1\n00:00:00,000 --> 00:00:00,000\na\n\n"}),
+    ]
+
+
+# A name's control bytes show as '?' on the console (C1 characters of UTF-8 as
+# they are); the files are the names as given.
+NO_CONTROL_NAMES = {"windows": "Windows names hold no control characters, and Windows prints "
+                               "the argument as its code page gives it"}
+CONTROL_NAMES = [("ESC", "clear\x1b[2J"), ("colour", "\x1b[31mred\x1b[0m"),
+                 ("window title", "\x1b]2;title\x07"), ("newline", "fake\nError writing"),
+                 ("DEL", "del\x7f"), ("tab", "a\tb"), ("C1 in UTF-8", "csi\u009b2J")]
+
+
+def shown(name):
+    return "".join("?" if ord(c) < 0x20 or ord(c) == 0x7f else c for c in name)
+
+
+control_name_cases = [
+    Case(f"name with {kind}", [name + ".txt"],
+         BANNER + opened(shown(name + ".txt")) + SETTLED, 0,
+         files={"initsrt.txt": SETTINGS, name + ".txt": TALK}, want={name + ".txt.srt": TALK_SRT},
+         not_on=NO_CONTROL_NAMES)
+    for kind, name in CONTROL_NAMES
+] + [
+    Case("other extension, name with ESC", ["\x1b[2Jmovie.srt"],
+         BANNER + "Files other than .txt.: ?[2Jmovie.srt\n", 1,
+         files={"\x1b[2Jmovie.srt": b"x\n"}, want={"\x1b[2Jmovie.srt.srt": None},
+         not_on=NO_CONTROL_NAMES),
+]
+
+cases += (decimal_separator_cases() + settings_encoding_cases + negative_time_cases
+          + input_end_cases() + control_name_cases)
 
 if __name__ == "__main__":
     main(cases)

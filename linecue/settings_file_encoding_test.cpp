@@ -1,0 +1,75 @@
+// The settings file in each encoding Notepad saves: the same text, the same values.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform.h"
+#include "settings_file.h"
+
+namespace {
+
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+std::string utf16(std::u16string_view units, bool big_endian) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t u : units) {
+    const char high = static_cast<char>(u >> 8);
+    const char low = static_cast<char>(u & 0xFF);
+    bytes += big_endian ? high : low;
+    bytes += big_endian ? low : high;
+  }
+  return bytes;
+}
+
+struct Values {
+  bool read;
+  double len_sec, iv;
+};
+
+Values read_file(const std::string& bytes) {
+  const char name[] = "settings_file_encoding_test.txt";
+  std::FILE* f = std::fopen(name, "wb");
+  EXPECT_NE(nullptr, f);
+  if (f == nullptr) return {false, 0.0, 0.0};
+  EXPECT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), f));
+  EXPECT_EQ(0, std::fclose(f));
+  Values v{false, 0.0, 0.0};
+  v.read = read_settings_file(platform::ascii_path(name), v.len_sec, v.iv);
+  EXPECT_EQ(0, std::remove(name));
+  return v;
+}
+
+TEST(SettingsFileEncoding, EveryNotepadEncodingReadsTheSame) {
+  const struct {
+    const char* name;
+    std::string utf8;
+    std::u16string units;  // the same text
+    double len_sec, iv;
+  } rows[] = {
+      {"crlf", "length=2.33\r\ninterval=0.55\r\n", u"length=2.33\r\ninterval=0.55\r\n", 2.33, 0.55},
+      {"lf, no final line end", "interval=1\nlength=3", u"interval=1\nlength=3", 3.0, 1.0},
+      // U+0D15 U+4E0A hold the bytes 0x0D 0x0A in a row in little-endian order.
+      {"a line of other letters first", "# \xE0\xB4\x95\xE4\xB8\x8A\r\nlength=4\r\n",
+       u"# \u0D15\u4E0A\r\nlength=4\r\n", 4.0, 0.0},
+      {"a line longer than a block", "#" + std::string(9000, 'x') + "\nlength=5\n",
+       u"#" + std::u16string(9000, u'x') + u"\nlength=5\n", 5.0, 0.0},
+      {"decimal commas", "length=2,5\ninterval=0,25\n", u"length=2,5\ninterval=0,25\n", 2.5, 0.25},
+      {"mark alone", "", u"", 0.0, 0.0},
+  };
+  for (const auto& r : rows) {
+    const std::string encodings[][2] = {
+        {"UTF-8", r.utf8},
+        {"UTF-8 with a mark", std::string(kUtf8Mark).append(r.utf8)},
+        {"UTF-16 LE", utf16(r.units, false)},
+        {"UTF-16 BE", utf16(r.units, true)}};
+    for (const auto& [encoding, bytes] : encodings) {
+      const Values v = read_file(bytes);
+      EXPECT_TRUE(v.read) << r.name << " in " << encoding;
+      EXPECT_DOUBLE_EQ(r.len_sec, v.len_sec) << r.name << " in " << encoding;
+      EXPECT_DOUBLE_EQ(r.iv, v.iv) << r.name << " in " << encoding;
+    }
+  }
+}
+
+}  // namespace
