@@ -1,12 +1,13 @@
 // The one interface behind which Windows and POSIX differ: the runtime's set-up,
-// raw file descriptors, paths, the executable's folder, and whether text files use
-// CR LF line ends. platform_posix.cpp and platform_windows.cpp implement it.
+// raw file descriptors, paths, the executable's folder and the folders of the
+// settings, and whether text files use CR LF line ends. platform_posix.cpp and platform_windows.cpp implement it.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -96,5 +97,12 @@ const char* find_last(const char* begin, const char* end, char c);
 
 // The folder of the running executable with its trailing separator.
 bool executable_dir(Path& dir);
+
+// Where a settings file of the named project is looked for, first to last, each
+// folder with its trailing separator. POSIX: the user's own,
+// $XDG_CONFIG_HOME/project/ or else $HOME/.config/project/ (an empty or relative
+// value counts as unset), then the executable's folder. Windows: only the
+// executable's folder, as the .zip is a portable folder.
+std::vector<Path> settings_folders(std::string_view project);
 
 }  // namespace platform

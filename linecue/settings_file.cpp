@@ -60,9 +60,9 @@ bool read_settings_file(const platform::Path& path, double& len_sec, double& iv)
 void load_settings(double& len_sec, double& iv) {
   len_sec = 0.0;
   iv = 0.0;
-  platform::Path dir;
-  if (!platform::executable_dir(dir) ||
-      !read_settings_file(dir + platform::ascii_path(initname), len_sec, iv)) {
-    std::printf("Initial Setup Error: App name is different! Convert with default name.\n");
+  // The first file that opens and reads is the only one: files are not merged.
+  for (const platform::Path& dir : platform::settings_folders("srtkit")) {
+    if (read_settings_file(dir + platform::ascii_path(initname), len_sec, iv)) return;
   }
+  std::printf("Initial Setup Error: App name is different! Convert with default name.\n");
 }

@@ -90,6 +90,8 @@ class Case:
     closed: tuple = ()  # standard descriptors closed when the tool starts
     console_gone: bool = False  # standard output is a pipe that nobody reads any more
     address_limit: int = 0  # bytes of address space the tool may map; 0: no limit
+    # Variables set for the run (None: unset), over those run_case gives every case.
+    env: dict = dataclasses.field(default_factory=dict)
     windows: dict = dataclasses.field(default_factory=dict)  # fields that differ on Windows
     # "posix", "windows", "wine" or "asan" -> why
     not_on: dict = dataclasses.field(default_factory=dict)
@@ -177,7 +179,14 @@ def run_case(case, folder):
         os.chmod(folder, 0o555)
         if os.geteuid() == 0:
             prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + prefix
-    env = dict(os.environ, LANG=LOCALE, LC_ALL=LOCALE)
+    # A home and a configuration folder of the case's own: no settings of the user's.
+    env = dict(os.environ, LANG=LOCALE, LC_ALL=LOCALE, HOME=os.path.join(folder, "home"),
+               XDG_CONFIG_HOME=os.path.join(folder, "config"))
+    for key, value in case.env.items():
+        if value is None:
+            env.pop(key, None)
+        else:
+            env[key] = value
     if case.waits is None:
         proc = _run_with_streams(prefix + [exe] + case.argv, folder, env, case)
     else:
