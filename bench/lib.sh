@@ -8,6 +8,10 @@ WARMUP=${WARMUP:-1}
 # which would cost more than a small run itself.
 TIMER_SHELL=${TIMER_SHELL:-}
 
+# linecue reads the user's settings before its own: the runs here have a home
+# of their own, which holds none.
+export HOME="$PWD/build/bench/home" XDG_CONFIG_HOME="$PWD/build/bench/home/.config"
+
 # Installs a Debian package when its program is missing and this is a root shell
 # with apt-get; false when the program is still missing.
 need() {

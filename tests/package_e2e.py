@@ -108,12 +108,19 @@ def run(cmd, text=True, **kwargs):
     return subprocess.run(cmd, capture_output=True, text=text, timeout=600, **kwargs)
 
 
+def own_home(folder):
+    """The environment with a home and a configuration folder inside folder, so
+    that no settings of the user's are read."""
+    return dict(os.environ, HOME=os.path.join(folder, "home"),
+                XDG_CONFIG_HOME=os.path.join(folder, "config"))
+
+
 def convert_talk(command, folder):
     """Runs linecue on a fresh talk.txt in folder; returns the .srt it wrote."""
     with open(os.path.join(folder, "talk.txt"), "wb") as f:
         f.write(TALK)
     proc = subprocess.run(command + ["talk.txt"], cwd=folder, stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=60)
+                          capture_output=True, timeout=60, env=own_home(folder))
     if proc.returncode != 0:
         raise AssertionError(f"{command}: status {proc.returncode}\n{proc.stdout + proc.stderr}")
     return read(os.path.join(folder, "talk.txt.srt"))
