@@ -73,6 +73,12 @@ else()
   install(FILES examples/initsrt.txt DESTINATION etc/${PROJECT_NAME}
           COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES ${man_pages} DESTINATION usr/share/man/man1 COMPONENT deb EXCLUDE_FROM_ALL)
+  # "Open With" in the file managers and launchers take a file to a tool in a
+  # terminal, as a drop onto the .exe does on Windows.
+  install(FILES packaging/linecue.desktop packaging/cueflat.desktop packaging/cuenodeco.desktop
+          DESTINATION usr/share/applications COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES packaging/srtkit.svg DESTINATION usr/share/icons/hicolor/scalable/apps
+          COMPONENT deb EXCLUDE_FROM_ALL)
 
   # The copyright file in Debian's machine-readable format, its licence text
   # taken from LICENSE: the paragraphs after the copyright line, indented, an
