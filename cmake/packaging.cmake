@@ -8,6 +8,12 @@
 # components tell which files go where, cmake/package_options.cmake which
 # components each generator packs.
 set(package_texts ${CMAKE_BINARY_DIR}/package)
+# Every directory's mode is set, not taken from the builder's umask; install()
+# sets those of the files (0644, programs 0755).
+set(dir_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+    WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${dir_permissions})
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${dir_permissions})
 
 if(WIN32)
   install(TARGETS linecue cueflat cuenodeco RUNTIME DESTINATION .)
@@ -116,6 +122,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${package_texts}/conffiles)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_installed_size.cmake)
   # The lines after the summary, each within 80 columns.
   file(READ packaging/description.txt description)
   string(STRIP "${description}" CPACK_DEBIAN_PACKAGE_DESCRIPTION)
