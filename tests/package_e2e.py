@@ -30,6 +30,7 @@ import tarfile
 import tempfile
 import unittest
 import zipfile
+from xml.etree import ElementTree
 
 CPACK, CONFIG, SYSTEM = sys.argv[1:4]
 EMULATOR = sys.argv[4:]
@@ -59,11 +60,29 @@ DEB_TREE = {
     "./usr/share/": "dir", "./usr/share/doc/": "dir", f"./usr/share/doc/{NAME}/": "dir",
     f"./usr/share/doc/{NAME}/copyright": "file", f"./usr/share/doc/{NAME}/changelog.gz": "file",
     "./usr/share/man/": "dir", "./usr/share/man/man1/": "dir",
+    "./usr/share/applications/": "dir", "./usr/share/icons/": "dir",
+    "./usr/share/icons/hicolor/": "dir", "./usr/share/icons/hicolor/scalable/": "dir",
+    "./usr/share/icons/hicolor/scalable/apps/": "dir",
+    f"./usr/share/icons/hicolor/scalable/apps/{NAME}.svg": "file",
 }
 for _tool in TOOL_NAMES:
     DEB_TREE[f"./usr/bin/{_tool}"] = f"../lib/{NAME}/{_tool}"
     DEB_TREE[f"./usr/lib/{NAME}/{_tool}"] = "file"
     DEB_TREE[f"./usr/share/man/man1/{_tool}.1.gz"] = "file"
+    DEB_TREE[f"./usr/share/applications/{_tool}.desktop"] = "file"
+# The programs, by package; every other file is 0644, every directory 0755.
+PROGRAMS = {".deb": {f"./usr/lib/{NAME}/{tool}" for tool in TOOL_NAMES},
+            ".tar.gz": {f"{NAME}-{VERSION}-Linux/bin/{tool}" for tool in TOOL_NAMES}}
+# The desktop entries' keys, but for the comments, which say what each tool
+# writes and where: each names the output's suffix.
+DESKTOP_ENTRIES = {
+    "linecue": ({"GenericName": "Subtitles from text", "GenericName[ja]": "テキストから字幕",
+                 "MimeType": "text/plain;"}, ".srt"),
+    "cueflat": ({"GenericName": "Text from subtitles", "GenericName[ja]": "字幕からテキスト",
+                 "MimeType": "application/x-subrip;text/plain;"}, ".txt"),
+    "cuenodeco": ({"GenericName": "Subtitles without markup", "GenericName[ja]": "タグなし字幕",
+                   "MimeType": "application/x-subrip;text/plain;"}, "_nodeco.srt"),
+}
 
 
 def pe_facts(path):
@@ -98,6 +117,31 @@ def pe_facts(path):
 def read(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def wrong_modes(tar, programs):
+    """The members of the tar archive whose permissions differ from the rule:
+    directories 0755, programs 0755, other files 0644 (links have none)."""
+    wrong = {}
+    for m in tar.getmembers():
+        want = 0o755 if m.isdir() or m.name in programs else None if m.issym() else 0o644
+        if want is not None and m.mode != want:
+            wrong[m.name] = oct(m.mode)
+    return wrong
+
+
+def dpkg_installed_size(tar):
+    """Installed-Size as dpkg-gencontrol reckons it: each file and symbolic link
+    in KiB rounded up, 1 KiB for any other entry."""
+    return sum(-(-m.size // 1024) if m.isfile() else -(-len(m.linkname) // 1024) if m.issym()
+               else 1 for m in tar.getmembers())
+
+
+def desktop_entry(text):
+    """The keys of a desktop entry's one group."""
+    lines = [line for line in text.splitlines() if line and not line.startswith("#")]
+    assert lines[0] == "[Desktop Entry]", lines[0]
+    return dict(line.split("=", 1) for line in lines[1:])
 
 
 def crlf(data):
@@ -238,6 +282,44 @@ class Packages(unittest.TestCase):
         licence_body = LICENSE.decode().split("\n\n", 2)[2].rstrip("\n")
         self.assertIn("\n " + licence_body.replace("\n\n", "\n.\n").replace("\n", "\n ") + "\n",
                       copyright_text)
+
+    @unittest.skipIf(WINDOWS, "these are Linux packages")
+    def test_modes_are_set_not_inherited(self):
+        with self.deb_files() as t:
+            self.assertEqual({}, wrong_modes(t, PROGRAMS[".deb"]), ".deb")
+        with tarfile.open(self.made(".tar.gz")) as t:
+            self.assertEqual({}, wrong_modes(t, PROGRAMS[".tar.gz"]), ".tar.gz")
+
+    @unittest.skipIf(WINDOWS, "the .deb is a Linux package")
+    def test_deb_installed_size_is_what_it_holds(self):
+        with self.deb_files() as t:
+            want = dpkg_installed_size(t)
+        self.assertEqual(str(want), run(["dpkg-deb", "--field", self.made(".deb"),
+                                         "Installed-Size"]).stdout.strip())
+
+    @unittest.skipIf(WINDOWS, "the .deb is a Linux package")
+    def test_deb_desktop_entries_and_icon(self):
+        for tool, (keys, suffix) in DESKTOP_ENTRIES.items():
+            path = f"./usr/share/applications/{tool}.desktop"
+            entry = desktop_entry(self.deb_member(path).decode())
+            comments = {key: entry.pop(key, None) for key in ("Comment", "Comment[ja]")}
+            self.assertEqual({"Type": "Application", "Name": tool, "Exec": f"{tool} %f",
+                              "Terminal": "true", "Icon": NAME, "NoDisplay": "true", **keys},
+                             entry, tool)
+            for key, comment in comments.items():
+                self.assertRegex(comment or "", rf"^[^.。]*{re.escape(suffix)} [^.。]+$",
+                                 f"{tool} {key}: one sentence naming the output")
+        svg = ElementTree.fromstring(self.deb_member(
+            f"./usr/share/icons/hicolor/scalable/apps/{NAME}.svg"))
+        self.assertEqual("{http://www.w3.org/2000/svg}svg", svg.tag)
+        if shutil.which("desktop-file-validate") is None:
+            self.skipTest("desktop-file-validate is not installed (apt-get install desktop-file-utils)")
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run(["dpkg-deb", "-x", self.made(".deb"), folder], check=True)
+            for tool in TOOL_NAMES:
+                proc = run(["desktop-file-validate",
+                            os.path.join(folder, f"usr/share/applications/{tool}.desktop")])
+                self.assertEqual((0, ""), (proc.returncode, proc.stdout + proc.stderr), tool)
 
     @unittest.skipIf(WINDOWS, "the .deb is a Linux package")
     def test_deb_control(self):
