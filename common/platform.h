@@ -1,6 +1,7 @@
 // The one interface behind which Windows and POSIX differ: the runtime's set-up,
 // raw file descriptors, paths, the executable's folder and the folders of the
-// settings, and whether text files use CR LF line ends. platform_posix.cpp and platform_windows.cpp implement it.
+// settings, and whether text files use CR LF line ends. platform_posix.cpp and
+// platform_windows.cpp implement it.
 #pragma once
 
 #include <cerrno>

@@ -45,22 +45,22 @@ TEST(Platform, SettingsFoldersPutTheUsersBeforeTheExecutables) {
   ASSERT_TRUE(platform::executable_dir(exe));
   const struct {
     const char *name, *xdg_config_home, *home;
-    std::vector<std::string> want;  // an empty string stands for the executable's folder
+    const char* users;  // the user's folder, before the executable's; null: none
   } rows[] = {
-      {"XDG_CONFIG_HOME set", "/x/conf", "/h", {"/x/conf/proj/", ""}},
-      {"XDG_CONFIG_HOME set, HOME unset", "/x/conf", nullptr, {"/x/conf/proj/", ""}},
-      {"XDG_CONFIG_HOME unset", nullptr, "/h", {"/h/.config/proj/", ""}},
-      {"XDG_CONFIG_HOME empty", "", "/h", {"/h/.config/proj/", ""}},
-      {"XDG_CONFIG_HOME relative", "x/conf", "/h", {"/h/.config/proj/", ""}},
-      {"HOME unset", nullptr, nullptr, {""}},
-      {"HOME empty", nullptr, "", {""}},
-      {"HOME relative", "", "h", {""}},
+      {"XDG_CONFIG_HOME set", "/x/conf", "/h", "/x/conf/proj/"},
+      {"XDG_CONFIG_HOME set, HOME unset", "/x/conf", nullptr, "/x/conf/proj/"},
+      {"XDG_CONFIG_HOME unset", nullptr, "/h", "/h/.config/proj/"},
+      {"XDG_CONFIG_HOME empty", "", "/h", "/h/.config/proj/"},
+      {"XDG_CONFIG_HOME relative", "x/conf", "/h", "/h/.config/proj/"},
+      {"HOME unset", nullptr, nullptr, nullptr},
+      {"HOME empty", nullptr, "", nullptr},
+      {"HOME relative", "", "h", nullptr},
   };
   for (const auto& r : rows) {
     const ScopedEnv xdg("XDG_CONFIG_HOME", r.xdg_config_home);
     const ScopedEnv home("HOME", r.home);
-    std::vector<std::string> want;
-    for (const std::string& folder : r.want) want.push_back(folder.empty() ? exe : folder);
+    const std::vector<std::string> want =
+        r.users != nullptr ? std::vector<std::string>{r.users, exe} : std::vector<std::string>{exe};
     EXPECT_EQ(want, platform::settings_folders("proj")) << r.name;
   }
 }

@@ -1,8 +1,10 @@
 #include "settings_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "line_reader.h"
 #include "platform.h"
@@ -61,8 +63,11 @@ void load_settings(double& len_sec, double& iv) {
   len_sec = 0.0;
   iv = 0.0;
   // The first file that opens and reads is the only one: files are not merged.
-  for (const platform::Path& dir : platform::settings_folders("srtkit")) {
-    if (read_settings_file(dir + platform::ascii_path(initname), len_sec, iv)) return;
+  const std::vector<platform::Path> folders = platform::settings_folders("srtkit");
+  if (std::any_of(folders.begin(), folders.end(), [&](const platform::Path& dir) {
+        return read_settings_file(dir + platform::ascii_path(initname), len_sec, iv);
+      })) {
+    return;
   }
   std::printf("Initial Setup Error: App name is different! Convert with default name.\n");
 }

@@ -82,8 +82,7 @@ TEST(SettingsFile, MissingFileIsReported) {
 #ifndef _WIN32
 // A value the user's file lacks stays 0.0, to be asked for; nothing is missing.
 TEST(SettingsFile, TheUsersFileIsReadFromXdgConfigHome) {
-  const std::filesystem::path config =
-      std::filesystem::absolute("settings_file_test_config");
+  const std::filesystem::path config = std::filesystem::absolute("settings_file_test_config");
   std::filesystem::create_directories(config / "srtkit");
   std::ofstream(config / "srtkit" / "initsrt.txt") << "length=3\n";
   const ScopedEnv xdg("XDG_CONFIG_HOME", config.c_str());
