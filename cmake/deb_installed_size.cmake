@@ -36,7 +36,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\n" control
          "${control}")
   file(WRITE ${tree}/DEBIAN/control "${control}")
-  # Made by dpkg-deb under the builder's umask: the package states its own modes.
+  # dpkg-deb made these two under the builder's umask; the package states its own modes.
   file(CHMOD ${tree} ${tree}/DEBIAN DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   execute_process(COMMAND ${DPKG_DEB} --root-owner-group --build ${tree} ${package}
