@@ -8,6 +8,10 @@ WARMUP=${WARMUP:-1}
 # which would cost more than a small run itself.
 TIMER_SHELL=${TIMER_SHELL:-}
 
+# linecue reads the user's settings before its own: the runs here have a home
+# of their own, which holds none.
+export HOME="$PWD/build/bench/home" XDG_CONFIG_HOME="$PWD/build/bench/home/.config"
+
 has() { command -v "$1" >/dev/null 2>&1; }
 
 # hyperfine if it is there, else this file's own loop; /usr/bin/time in any case.

@@ -8,6 +8,12 @@
 # components tell which files go where, cmake/package_options.cmake which
 # components each generator packs.
 set(package_texts ${CMAKE_BINARY_DIR}/package)
+# Every directory's mode is set, not taken from the builder's umask; install()
+# sets those of the files (0644, programs 0755).
+set(dir_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+    WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${dir_permissions})
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${dir_permissions})
 
 if(WIN32)
   install(TARGETS linecue cueflat cuenodeco RUNTIME DESTINATION .)
@@ -73,6 +79,12 @@ else()
   install(FILES examples/initsrt.txt DESTINATION etc/${PROJECT_NAME}
           COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES ${man_pages} DESTINATION usr/share/man/man1 COMPONENT deb EXCLUDE_FROM_ALL)
+  # "Open With" in the file managers and launchers take a file to a tool in a
+  # terminal, as a drop onto the .exe does on Windows.
+  install(FILES packaging/linecue.desktop packaging/cueflat.desktop packaging/cuenodeco.desktop
+          DESTINATION usr/share/applications COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES packaging/srtkit.svg DESTINATION usr/share/icons/hicolor/scalable/apps
+          COMPONENT deb EXCLUDE_FROM_ALL)
 
   # The copyright file in Debian's machine-readable format, its licence text
   # taken from LICENSE: the paragraphs after the copyright line, indented, an
@@ -110,6 +122,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${package_texts}/conffiles)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_installed_size.cmake)
   # The lines after the summary, each within 80 columns.
   file(READ packaging/description.txt description)
   string(STRIP "${description}" CPACK_DEBIAN_PACKAGE_DESCRIPTION)

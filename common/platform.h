@@ -1,14 +1,15 @@
 // The one interface behind which Windows and POSIX differ: the runtime's set-up,
-// the console, raw file descriptors, paths, the executable's folder, interrupts,
-// and whether text files use CR LF line ends. platform_posix.cpp and
-// platform_windows.cpp implement it; main_posix.cpp and main_windows.cpp are
-// each system's entry.
+// the console, raw file descriptors, paths, the executable's folder and the
+// folders of the settings, interrupts, and whether text files use CR LF line
+// ends. platform_posix.cpp and platform_windows.cpp implement it;
+// main_posix.cpp and main_windows.cpp are each system's entry.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -130,5 +131,12 @@ bool remove_file(const Path& path);
 
 // The folder of the running executable with its trailing separator.
 bool executable_dir(Path& dir);
+
+// Where a settings file of the named project is looked for, first to last, each
+// folder with its trailing separator. POSIX: the user's own,
+// $XDG_CONFIG_HOME/project/ or else $HOME/.config/project/ (an empty or relative
+// value counts as unset), then the executable's folder. Windows: only the
+// executable's folder, as the .zip is a portable folder.
+std::vector<Path> settings_folders(std::string_view project);
 
 }  // namespace platform

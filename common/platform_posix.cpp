@@ -61,6 +61,12 @@ sigset_t interrupt_set() {
   return set;
 }
 
+// The variable's value when it is an absolute path, else empty.
+std::string absolute_from_env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
+}
+
 }  // namespace
 
 void init_runtime() {
@@ -201,6 +207,21 @@ bool executable_dir(Path& dir) {
   if (cut == std::string::npos) return false;
   dir = path.substr(0, cut + 1);
   return true;
+}
+
+std::vector<Path> settings_folders(std::string_view project) {
+  std::vector<Path> folders;
+  // The environment alone: without HOME there is no folder of the user's, and
+  // no look-up in the password database.
+  std::string config = absolute_from_env("XDG_CONFIG_HOME");
+  if (config.empty()) {
+    const std::string home = absolute_from_env("HOME");
+    if (!home.empty()) config = home + "/.config";
+  }
+  if (!config.empty()) folders.push_back(config + '/' + std::string(project) + '/');
+  Path dir;
+  if (executable_dir(dir)) folders.push_back(dir);
+  return folders;
 }
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "scoped_env.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -37,6 +39,43 @@ TEST(Platform, ExecutableDirHoldsTheRunningProgram) {
   EXPECT_GE(fd, 0);
   EXPECT_TRUE(platform::close_file(fd));
 }
+
+#ifndef _WIN32
+// The user's folder comes from the environment alone, ahead of the executable's.
+TEST(Platform, SettingsFoldersPutTheUsersBeforeTheExecutables) {
+  platform::Path exe;
+  ASSERT_TRUE(platform::executable_dir(exe));
+  const struct {
+    const char *name, *xdg_config_home, *home;
+    const char* users;  // the user's folder, before the executable's; null: none
+  } rows[] = {
+      {"XDG_CONFIG_HOME set", "/x/conf", "/h", "/x/conf/proj/"},
+      {"XDG_CONFIG_HOME set, HOME unset", "/x/conf", nullptr, "/x/conf/proj/"},
+      {"XDG_CONFIG_HOME unset", nullptr, "/h", "/h/.config/proj/"},
+      {"XDG_CONFIG_HOME empty", "", "/h", "/h/.config/proj/"},
+      {"XDG_CONFIG_HOME relative", "x/conf", "/h", "/h/.config/proj/"},
+      {"HOME unset", nullptr, nullptr, nullptr},
+      {"HOME empty", nullptr, "", nullptr},
+      {"HOME relative", "", "h", nullptr},
+  };
+  for (const auto& r : rows) {
+    const ScopedEnv xdg("XDG_CONFIG_HOME", r.xdg_config_home);
+    const ScopedEnv home("HOME", r.home);
+    const std::vector<std::string> want =
+        r.users != nullptr ? std::vector<std::string>{r.users, exe} : std::vector<std::string>{exe};
+    EXPECT_EQ(want, platform::settings_folders("proj")) << r.name;
+  }
+}
+#else
+// The .zip is a portable folder: whatever the environment says.
+TEST(Platform, SettingsFoldersAreTheExecutablesAlone) {
+  platform::Path exe;
+  ASSERT_TRUE(platform::executable_dir(exe));
+  const ScopedEnv xdg("XDG_CONFIG_HOME", "C:\\conf");
+  const ScopedEnv home("HOME", "C:\\home");
+  EXPECT_EQ(std::vector<platform::Path>{exe}, platform::settings_folders("proj"));
+}
+#endif
 
 // Files are opened in binary mode: no CR LF translation, and a Ctrl-Z byte does
 // not end the input on Windows. LineReader and OutputFile do the line ends.

@@ -242,4 +242,11 @@ bool executable_dir(Path& dir) {
   return true;
 }
 
+std::vector<Path> settings_folders(std::string_view /*project*/) {
+  std::vector<Path> folders;
+  Path dir;
+  if (executable_dir(dir)) folders.push_back(dir);
+  return folders;
+}
+
 }  // namespace platform

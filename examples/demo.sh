@@ -7,9 +7,11 @@ rm -rf "$demo"
 mkdir -p "$demo"
 cp examples/talk.txt "$demo/"
 
-# The settings file beside the built linecue answers both questions, and the
-# waits for Enter go on at the end of standard input.
-"$build/linecue/linecue" "$demo/talk.txt" </dev/null
+# The settings file beside the built linecue answers both questions (a home of
+# the demo's own holds no settings of the user's), and the waits for Enter go on
+# at the end of standard input.
+home=$(cd "$demo" && pwd)/home
+HOME=$home XDG_CONFIG_HOME=$home/.config "$build/linecue/linecue" "$demo/talk.txt" </dev/null
 printf '\n==> %s <==\n' "$demo/talk.txt.srt"
 cat "$demo/talk.txt.srt"
 

@@ -1,7 +1,9 @@
 #include "settings_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "decimal_number.h"
 #include "line_reader.h"
@@ -100,9 +102,12 @@ bool read_settings_file(const platform::Path& path, double& len_sec, double& iv)
 void load_settings(double& len_sec, double& iv) {
   len_sec = 0.0;
   iv = 0.0;
-  platform::Path dir;
-  if (!platform::executable_dir(dir) ||
-      !read_settings_file(dir + platform::ascii_path(initname), len_sec, iv)) {
-    std::printf("Initial Setup Error: App name is different! Convert with default name.\n");
+  // The first file that opens and reads is the only one: files are not merged.
+  const std::vector<platform::Path> folders = platform::settings_folders("srtkit");
+  if (std::any_of(folders.begin(), folders.end(), [&](const platform::Path& dir) {
+        return read_settings_file(dir + platform::ascii_path(initname), len_sec, iv);
+      })) {
+    return;
   }
+  std::printf("Initial Setup Error: App name is different! Convert with default name.\n");
 }

@@ -1,6 +1,7 @@
-// The settings file "initsrt.txt" beside the executable: lines of key=value
-// with the keys "length" and "interval", in seconds with a decimal point or
-// comma, in UTF-8 (with or without a byte-order mark) or UTF-16 with a mark.
+// The settings file "initsrt.txt", the user's own or the one beside the
+// executable: lines of key=value with the keys "length" and "interval", in
+// seconds with a decimal point or comma, in UTF-8 (with or without a
+// byte-order mark) or UTF-16 with a mark.
 #pragma once
 
 #include <string_view>
@@ -14,6 +15,7 @@ void apply_settings_line(std::string_view line, double& len_sec, double& iv);
 // cannot be opened or read to its end.
 bool read_settings_file(const platform::Path& path, double& len_sec, double& iv);
 
-// Sets both values from the file beside the executable, or to 0.0 (not given)
-// after saying that the file was not found.
+// Sets both values from the first settings file that reads in
+// platform::settings_folders() (the user's, then the one beside the
+// executable), or to 0.0 (not given) after saying that none was found.
 void load_settings(double& len_sec, double& iv);

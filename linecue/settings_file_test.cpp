@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "line_reader.h"
+#include "scoped_env.h"
 #include "temp_file.h"
 
 namespace {
@@ -61,8 +64,11 @@ TEST(SettingsFile, ReadsLengthAndInterval) {
   }
 }
 
-// The test runs from a folder without a settings file (see CMakeLists.txt).
+// The test runs from a folder without a settings file (see CMakeLists.txt),
+// and no user's folder is given.
 TEST(SettingsFile, MissingFileIsReported) {
+  const ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+  const ScopedEnv home("HOME", nullptr);
   double len_sec = 7.0;
   double iv = 7.0;
   testing::internal::CaptureStdout();
@@ -72,6 +78,24 @@ TEST(SettingsFile, MissingFileIsReported) {
   EXPECT_EQ(0.0, len_sec);
   EXPECT_EQ(0.0, iv);
 }
+
+#ifndef _WIN32
+// A value the user's file lacks stays 0.0, to be asked for; nothing is missing.
+TEST(SettingsFile, TheUsersFileIsReadFromXdgConfigHome) {
+  const std::filesystem::path config = std::filesystem::absolute("settings_file_test_config");
+  std::filesystem::create_directories(config / "srtkit");
+  std::ofstream(config / "srtkit" / "initsrt.txt") << "length=3\n";
+  const ScopedEnv xdg("XDG_CONFIG_HOME", config.c_str());
+  double len_sec = 7.0;
+  double iv = 7.0;
+  testing::internal::CaptureStdout();
+  load_settings(len_sec, iv);
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  EXPECT_EQ(3.0, len_sec);
+  EXPECT_EQ(0.0, iv);
+  std::filesystem::remove_all(config);
+}
+#endif
 
 TEST(SettingsFile, UnreadableFileSetsNothing) {
   double len_sec = 7.0;

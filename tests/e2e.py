@@ -119,6 +119,8 @@ class Case:
     address_limit: int = 0  # bytes of address space the tool may map; 0: no limit
     file_size_limit: int = 0  # bytes the tool's files may reach; 0: no limit
     locale: str = ""  # one of TEST_LOCALES to run in instead of LOCALE
+    # Variables set for the run (None: unset), over those run_case gives every case.
+    env: dict = dataclasses.field(default_factory=dict)
     windows: dict = dataclasses.field(default_factory=dict)  # fields that differ on Windows
     # "posix", "windows", "wine" or "asan" -> why
     not_on: dict = dataclasses.field(default_factory=dict)
@@ -206,9 +208,16 @@ def run_case(case, folder):
         os.chmod(folder, 0o555)
         if os.geteuid() == 0:
             prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + prefix
-    env = dict(os.environ, LANG=LOCALE, LC_ALL=LOCALE)
+    # A home and a configuration folder of the case's own: no settings of the user's.
+    env = dict(os.environ, LANG=LOCALE, LC_ALL=LOCALE, HOME=os.path.join(folder, "home"),
+               XDG_CONFIG_HOME=os.path.join(folder, "config"))
     if case.locale:
         env.update(LANG=case.locale, LC_ALL=case.locale, LOCPATH=TEST_LOCALES)
+    for key, value in case.env.items():
+        if value is None:
+            env.pop(key, None)
+        else:
+            env[key] = value
     pipes = [_Pipe(os.path.join(folder, name), content) for name, content in case.files.items()
              if isinstance(content, (Fifo, FifoReader))]
     try:

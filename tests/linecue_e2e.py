@@ -70,6 +70,64 @@ TENTHS_SRT = (b"".join(b"%d\n00:00:00,%03d --> 00:00:00,%03d\nx\n\n" % (i, 100 *
                        for i in range(1, 10))
               + b"10\n00:00:00,900 --> 00:00:01,000\nx\n\n")
 
+# The user's settings: in $XDG_CONFIG_HOME, which every case sets to config/, or
+# in ~/.config; run_case sets HOME to home/.
+USER_FILE = "config/srtkit/initsrt.txt"
+HOME_FILE = "home/.config/srtkit/initsrt.txt"
+USER_SETTINGS = b"length=1.5\ninterval=0.5\n"
+USER_SRT = (b"1\n00:00:00,000 --> 00:00:01,500\nHello\n\n"
+            b"2\n00:00:02,000 --> 00:00:03,500\n<i>World</i>\n\n")
+USER_CONVERTED = opened("talk.txt") + confirm("1.500", "0.500") + DONE
+OTHER_SETTINGS = b"length=4\ninterval=4\n"  # a file that must not be read
+# Windows reads only the file beside the executable.
+BESIDE_ON_WINDOWS = dict(stdout=BANNER + CONVERTED, want={"talk.txt.srt": TALK_SRT})
+ASKED_ON_WINDOWS = dict(stdout=BANNER + opened("talk.txt") + ASKED, stdin=b"2.33\n0.55\n\n\n",
+                        want={"talk.txt.srt": TALK_SRT})
+
+
+def user_settings_case(name, files, stdout, want, env=None, windows=None, stdin=b""):
+    return Case(name, ["talk.txt"], BANNER + stdout, 0, files={**files, "talk.txt": TALK},
+                want={"talk.txt.srt": want}, env=env or {}, windows=windows or {}, stdin=stdin)
+
+
+USER_SETTINGS_CASES = [
+    user_settings_case("the user's settings alone", {USER_FILE: USER_SETTINGS}, USER_CONVERTED,
+                       USER_SRT, windows=ASKED_ON_WINDOWS),
+    user_settings_case("only the settings beside the executable",
+                       {"config/srtkit": Dir(), "initsrt.txt": SETTINGS}, CONVERTED, TALK_SRT),
+    user_settings_case("both settings files: the user's win",
+                       {USER_FILE: USER_SETTINGS, "initsrt.txt": SETTINGS}, USER_CONVERTED,
+                       USER_SRT, windows=BESIDE_ON_WINDOWS),
+    user_settings_case("neither settings file: the message once", {"config/srtkit": Dir()},
+                       opened("talk.txt") + ASKED, TALK_SRT, stdin=b"2.33\n0.55\n\n\n"),
+    user_settings_case("the user's file is not merged with the one beside the executable",
+                       {USER_FILE: b"length=3\n", "initsrt.txt": SETTINGS},
+                       opened("talk.txt") + "長さ 3.000 秒\n" + ASK_INTERVAL + confirm("3.000", "1.000")
+                       + DONE,
+                       b"1\n00:00:00,000 --> 00:00:03,000\nHello\n\n"
+                       b"2\n00:00:04,000 --> 00:00:07,000\n<i>World</i>\n\n",
+                       stdin=b"1\n", windows=BESIDE_ON_WINDOWS),
+    user_settings_case("XDG_CONFIG_HOME set: not ~/.config",
+                       {USER_FILE: USER_SETTINGS, HOME_FILE: OTHER_SETTINGS, "initsrt.txt": SETTINGS},
+                       USER_CONVERTED, USER_SRT, windows=BESIDE_ON_WINDOWS),
+    *[user_settings_case(f"XDG_CONFIG_HOME {kind}: ~/.config",
+                         {HOME_FILE: USER_SETTINGS, USER_FILE: OTHER_SETTINGS,
+                          "initsrt.txt": SETTINGS},
+                         USER_CONVERTED, USER_SRT, env={"XDG_CONFIG_HOME": value},
+                         windows=BESIDE_ON_WINDOWS)
+      # A relative one would name config/ in the folder the tool runs in.
+      for kind, value in (("unset", None), ("empty", ""), ("relative", "config"))],
+    *[user_settings_case(f"HOME {kind} and XDG_CONFIG_HOME unset: only the file beside",
+                         {HOME_FILE: OTHER_SETTINGS, "initsrt.txt": SETTINGS}, CONVERTED, TALK_SRT,
+                         env={"HOME": value, "XDG_CONFIG_HOME": None})
+      for kind, value in (("unset", None), ("empty", ""), ("relative", "home"))],
+    user_settings_case("HOME unset, XDG_CONFIG_HOME set", {USER_FILE: USER_SETTINGS},
+                       USER_CONVERTED, USER_SRT, env={"HOME": None}, windows=ASKED_ON_WINDOWS),
+    *[user_settings_case(f"the user's file {kind}: the one beside the executable",
+                         {USER_FILE: content, "initsrt.txt": SETTINGS}, CONVERTED, TALK_SRT)
+      for kind, content in (("cannot be read", Symlink("/proc/self/mem")),
+                            ("is a folder", Dir()))],
+]
 
 
 def time_code(t):
@@ -323,8 +381,8 @@ cases = [
          want={"a.txt.srt": b"1\n00:00:00,000 --> 00:00:02,330\na\n\n", "b.txt.srt": None},
          not_on={"posix": "a POSIX shell expands wildcards before the tool starts",
                  "wine": "wine's universal C runtime leaves wildcard arguments unexpanded"}),
-] + dropped_name_cases(BANNER, ".txt", ".srt", (TALK, TALK_SRT), SETTLED,
-                       beside={"initsrt.txt": SETTINGS}) + [
+] + USER_SETTINGS_CASES + dropped_name_cases(BANNER, ".txt", ".srt", (TALK, TALK_SRT), SETTLED,
+                                             beside={"initsrt.txt": SETTINGS}) + [
     at_prompt("interrupt at the length prompt removes a new output",
               NO_SETTINGS + ASK_LENGTH, signal.SIGINT),
     at_prompt("SIGTERM at the length prompt keeps an existing output",

@@ -22,15 +22,19 @@ import glob
 import gzip
 import io
 import os
+import platform
 import re
+import select
 import shutil
 import struct
 import subprocess
 import sys
 import tarfile
 import tempfile
+import time
 import unittest
 import zipfile
+from xml.etree import ElementTree
 
 CPACK, CONFIG, SYSTEM = sys.argv[1:4]
 EMULATOR = sys.argv[4:]
@@ -52,6 +56,20 @@ EDITED_SETTINGS = b"length=1.5\ninterval=0.5\n"
 EDITED_SRT = (b"1\n00:00:00,000 --> 00:00:01,500\nHello\n\n"
               b"2\n00:00:02,000 --> 00:00:03,500\nWorld\n\n")
 CONFFILE = f"/etc/{NAME}/initsrt.txt"
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TAGGED_SRT = b"1\n00:00:00,000 --> 00:00:02,330\n<i>Hello</i>\n\n"
+# Each desktop entry launched on a name with a blank and a letter beyond ASCII:
+# the tool, its input, the output beside it, and the Enters the run takes
+# before it writes (linecue's confirmation of the timing values).
+LAUNCHES = [
+    ("linecue", "my film é.txt", TALK, "my film é.txt.srt", TALK_SRT, 1),
+    ("cueflat", "my film é.srt", TAGGED_SRT, "my film é.srt.txt", b"Hello\n\n", 0),
+    ("cuenodeco", "my film é.srt", TAGGED_SRT, "my film é.srt_nodeco.srt",
+     TAGGED_SRT.replace(b"<i>", b"").replace(b"</i>", b""), 0),
+]
+# The number of read(2), the call of a tool that waits for Enter.
+READ_SYSCALL = {"x86_64": 0, "aarch64": 63}.get(platform.machine())
+DESKTOP_TOOLS = ("Xvfb", "xterm", "xdotool", "gio", "update-desktop-database")
 # What the .deb holds: path -> "file", "dir" or the target of a symbolic link.
 DEB_TREE = {
     "./etc/": "dir", f"./etc/{NAME}/": "dir", f".{CONFFILE}": "file",
@@ -60,11 +78,29 @@ DEB_TREE = {
     "./usr/share/": "dir", "./usr/share/doc/": "dir", f"./usr/share/doc/{NAME}/": "dir",
     f"./usr/share/doc/{NAME}/copyright": "file", f"./usr/share/doc/{NAME}/changelog.gz": "file",
     "./usr/share/man/": "dir", "./usr/share/man/man1/": "dir",
+    "./usr/share/applications/": "dir", "./usr/share/icons/": "dir",
+    "./usr/share/icons/hicolor/": "dir", "./usr/share/icons/hicolor/scalable/": "dir",
+    "./usr/share/icons/hicolor/scalable/apps/": "dir",
+    f"./usr/share/icons/hicolor/scalable/apps/{NAME}.svg": "file",
 }
 for _tool in TOOL_NAMES:
     DEB_TREE[f"./usr/bin/{_tool}"] = f"../lib/{NAME}/{_tool}"
     DEB_TREE[f"./usr/lib/{NAME}/{_tool}"] = "file"
     DEB_TREE[f"./usr/share/man/man1/{_tool}.1.gz"] = "file"
+    DEB_TREE[f"./usr/share/applications/{_tool}.desktop"] = "file"
+# The programs, by package; every other file is 0644, every directory 0755.
+PROGRAMS = {".deb": {f"./usr/lib/{NAME}/{tool}" for tool in TOOL_NAMES},
+            ".tar.gz": {f"{NAME}-{VERSION}-Linux/bin/{tool}" for tool in TOOL_NAMES}}
+# The desktop entries' keys, but for the comments, which say what each tool
+# writes and where: each names the output's suffix.
+DESKTOP_ENTRIES = {
+    "linecue": ({"GenericName": "Subtitles from text", "GenericName[ja]": "テキストから字幕",
+                 "MimeType": "text/plain;"}, ".srt"),
+    "cueflat": ({"GenericName": "Text from subtitles", "GenericName[ja]": "字幕からテキスト",
+                 "MimeType": "application/x-subrip;text/plain;"}, ".txt"),
+    "cuenodeco": ({"GenericName": "Subtitles without markup", "GenericName[ja]": "タグなし字幕",
+                   "MimeType": "application/x-subrip;text/plain;"}, "_nodeco.srt"),
+}
 
 
 def pe_facts(path):
@@ -101,6 +137,31 @@ def read(path):
         return f.read()
 
 
+def wrong_modes(tar, programs):
+    """The members of the tar archive whose permissions differ from the rule:
+    directories 0755, programs 0755, other files 0644 (links have none)."""
+    wrong = {}
+    for m in tar.getmembers():
+        want = 0o755 if m.isdir() or m.name in programs else None if m.issym() else 0o644
+        if want is not None and m.mode != want:
+            wrong[m.name] = oct(m.mode)
+    return wrong
+
+
+def dpkg_installed_size(tar):
+    """Installed-Size as dpkg-gencontrol reckons it: each file and symbolic link
+    in KiB rounded up, 1 KiB for any other entry."""
+    return sum(-(-m.size // 1024) if m.isfile() else -(-len(m.linkname) // 1024) if m.issym()
+               else 1 for m in tar.getmembers())
+
+
+def desktop_entry(text):
+    """The keys of a desktop entry's one group."""
+    lines = [line for line in text.splitlines() if line and not line.startswith("#")]
+    assert lines[0] == "[Desktop Entry]", lines[0]
+    return dict(line.split("=", 1) for line in lines[1:])
+
+
 def crlf(data):
     return data.replace(b"\n", b"\r\n") if WINDOWS else data
 
@@ -109,15 +170,83 @@ def run(cmd, text=True, **kwargs):
     return subprocess.run(cmd, capture_output=True, text=text, timeout=600, **kwargs)
 
 
+def own_home(folder):
+    """The environment with a home and a configuration folder inside folder, so
+    that no settings of the user's are read."""
+    return dict(os.environ, HOME=os.path.join(folder, "home"),
+                XDG_CONFIG_HOME=os.path.join(folder, "config"))
+
+
 def convert_talk(command, folder):
     """Runs linecue on a fresh talk.txt in folder; returns the .srt it wrote."""
     with open(os.path.join(folder, "talk.txt"), "wb") as f:
         f.write(TALK)
     proc = subprocess.run(command + ["talk.txt"], cwd=folder, stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=60)
+                          capture_output=True, timeout=60, env=own_home(folder))
     if proc.returncode != 0:
         raise AssertionError(f"{command}: status {proc.returncode}\n{proc.stdout + proc.stderr}")
     return read(os.path.join(folder, "talk.txt.srt"))
+
+
+def poll(condition, what, seconds=120):
+    """condition()'s first true value, asked every 50 ms; fails after seconds."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"not within {seconds} s: {what}")
+        time.sleep(0.05)
+
+
+def process_state(pid):
+    """The state letter of a process (R, S, Z...), or None when it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return None
+
+
+def waits_for_enter(pid):
+    """True when the process is blocked reading its standard input."""
+    with open(f"/proc/{pid}/syscall") as f:
+        fields = f.read().split()
+    return fields[:2] == [str(READ_SYSCALL), "0x0"]
+
+
+class VirtualDisplay:
+    """An X server of its own (Xvfb), on the first free display."""
+
+    def __enter__(self):
+        reader, writer = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0",
+                                        "1024x600x24", "-nolisten", "tcp"], pass_fds=(writer,),
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        os.close(writer)
+        number = b""
+        deadline = time.monotonic() + 120
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            if select.select([reader], [], [], 1)[0]:
+                chunk = os.read(reader, 16)
+                if not chunk:
+                    break
+                number += chunk
+        os.close(reader)
+        if not number.endswith(b"\n"):
+            self.__exit__()
+            raise AssertionError("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+        return self
+
+    def __exit__(self, *_):
+        self.server.terminate()
+        self.server.wait(timeout=60)
+
+    def xdotool(self, *args):
+        return run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.name)).stdout.split()
 
 
 class Packages(unittest.TestCase):
@@ -233,6 +362,128 @@ class Packages(unittest.TestCase):
         self.assertIn("\n " + licence_body.replace("\n\n", "\n.\n").replace("\n", "\n ") + "\n",
                       copyright_text)
 
+    @unittest.skipIf(WINDOWS, "these are Linux packages")
+    def test_modes_are_set_not_inherited(self):
+        with self.deb_files() as t:
+            self.assertEqual({}, wrong_modes(t, PROGRAMS[".deb"]), ".deb")
+        with tarfile.open(self.made(".tar.gz")) as t:
+            self.assertEqual({}, wrong_modes(t, PROGRAMS[".tar.gz"]), ".tar.gz")
+
+    @unittest.skipIf(WINDOWS, "the .deb is a Linux package")
+    def test_deb_installed_size_is_what_it_holds(self):
+        with self.deb_files() as t:
+            want = dpkg_installed_size(t)
+        self.assertEqual(str(want), run(["dpkg-deb", "--field", self.made(".deb"),
+                                         "Installed-Size"]).stdout.strip())
+
+    @unittest.skipIf(WINDOWS, "the .deb is a Linux package")
+    def test_deb_desktop_entries_and_icon(self):
+        for tool, (keys, suffix) in DESKTOP_ENTRIES.items():
+            path = f"./usr/share/applications/{tool}.desktop"
+            entry = desktop_entry(self.deb_member(path).decode())
+            comments = {key: entry.pop(key, None) for key in ("Comment", "Comment[ja]")}
+            self.assertEqual({"Type": "Application", "Name": tool, "Exec": f"{tool} %f",
+                              "Terminal": "true", "Icon": NAME, "NoDisplay": "true", **keys},
+                             entry, tool)
+            for key, comment in comments.items():
+                self.assertRegex(comment or "", rf"^[^.。]*{re.escape(suffix)} [^.。]+$",
+                                 f"{tool} {key}: one sentence naming the output")
+        svg = ElementTree.fromstring(self.deb_member(
+            f"./usr/share/icons/hicolor/scalable/apps/{NAME}.svg"))
+        self.assertEqual("{http://www.w3.org/2000/svg}svg", svg.tag)
+        if shutil.which("desktop-file-validate") is None:
+            self.skipTest("desktop-file-validate is not installed (apt-get install desktop-file-utils)")
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run(["dpkg-deb", "-x", self.made(".deb"), folder], check=True)
+            for tool in TOOL_NAMES:
+                proc = run(["desktop-file-validate",
+                            os.path.join(folder, f"usr/share/applications/{tool}.desktop")])
+                self.assertEqual((0, ""), (proc.returncode, proc.stdout + proc.stderr), tool)
+
+    @unittest.skipIf(WINDOWS, "the .deb is a Linux package")
+    def test_deb_desktop_entries_open_a_file_in_a_terminal(self):
+        """Each entry of the unpacked .deb, launched as a file manager does, runs
+        its tool on the file in xterm; the terminal waits for Enter at the end."""
+        missing = [tool for tool in DESKTOP_TOOLS if shutil.which(tool) is None]
+        if missing:
+            self.skipTest(f"needs {' '.join(missing)} (apt-get install xvfb xterm xdotool "
+                          "libglib2.0-bin desktop-file-utils)")
+        if READ_SYSCALL is None:
+            self.skipTest(f"the number of read(2) on {platform.machine()} is not known here")
+        with tempfile.TemporaryDirectory() as folder, VirtualDisplay() as display:
+            root = os.path.join(folder, "root")
+            subprocess.run(["dpkg-deb", "-x", self.made(".deb"), root], check=True)
+            # The types' index, as desktop-file-utils' trigger makes it on installation.
+            subprocess.run(["update-desktop-database", os.path.join(root, "usr/share/applications")],
+                           check=True)
+            # xterm alone: GLib takes the first terminal it knows on PATH.
+            terminal = os.path.join(folder, "terminal")
+            os.mkdir(terminal)
+            os.symlink(shutil.which("xterm"), os.path.join(terminal, "xterm"))
+            env = dict(own_home(folder), DISPLAY=display.name, LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                       PATH=os.path.join(root, "usr/bin") + os.pathsep + terminal,
+                       XDG_DATA_DIRS=os.path.join(root, "usr/share"),
+                       XDG_DATA_HOME=os.path.join(folder, "data"), GIO_USE_VFS="local",
+                       DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(folder, "no-bus"))
+            # The unpacked linecue's own settings are a link into /etc: the user's answer.
+            os.makedirs(os.path.join(folder, "config", NAME))
+            with open(os.path.join(folder, "config", NAME, "initsrt.txt"), "wb") as f:
+                f.write(SETTINGS)
+            gio = shutil.which("gio")  # PATH is the package's alone now
+            registered = {mime: run([gio, "mime", mime], env=env).stdout
+                          for mime in ("text/plain", "application/x-subrip")}
+            for tool, name, data, output, want, enters in LAUNCHES:
+                with self.subTest(tool):
+                    self.assertIn(f"{tool}.desktop", registered["text/plain"])
+                    if tool != "linecue":
+                        self.assertIn(f"{tool}.desktop", registered["application/x-subrip"])
+                    self.launch(display, gio, env, root, tool, os.path.join(folder, tool), name,
+                                data, output, want, enters)
+
+    def launch(self, display, gio, env, root, tool, work, name, data, output, want, enters):
+        os.mkdir(work)
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(data)
+        with open(os.path.join(work, "launch.log"), "wb") as log:
+            # Not a pipe: the terminal keeps gio's descriptors open.
+            subprocess.run([gio, "launch", os.path.join(root, f"usr/share/applications/{tool}.desktop"),
+                            os.path.join(work, name)], env=env, stdin=subprocess.DEVNULL,
+                           stdout=log, stderr=log, timeout=120, check=True)
+        try:
+            (window,) = poll(lambda: display.xdotool("search", "--onlyvisible", "--class", "xterm"),
+                             f"{tool}: an xterm window")
+        except AssertionError as e:
+            raise AssertionError(f"{e}\ngio launch and the terminal said:\n"
+                                 f"{read(os.path.join(work, 'launch.log')).decode()}") from None
+        (xterm,) = display.xdotool("getwindowpid", window)
+
+        def tool_process():
+            with open(f"/proc/{xterm}/task/{xterm}/children") as f:
+                for pid in f.read().split():
+                    with open(f"/proc/{pid}/comm") as comm:
+                        if comm.read().strip() == tool:
+                            return pid
+            return None
+
+        pid = poll(tool_process, f"{tool} running in the terminal")
+        try:
+            waits_for_enter(pid)
+        except PermissionError:
+            self.skipTest("cannot see what the tool waits for: /proc/PID/syscall is not readable")
+
+        def press_enter():
+            poll(lambda: waits_for_enter(pid), f"{tool} waiting for Enter")
+            display.xdotool("windowfocus", "--sync", window, "key", "Return")
+
+        for _ in range(enters):
+            press_enter()
+        poll(lambda: os.path.isfile(os.path.join(work, output))
+             and read(os.path.join(work, output)) == want, f"{tool}: {output} written")
+        press_enter()
+        poll(lambda: process_state(pid) in (None, "Z")
+             and not display.xdotool("search", "--onlyvisible", "--class", "xterm"),
+             f"{tool} and its terminal ended by Enter")
+
     @unittest.skipIf(WINDOWS, "the .deb is a Linux package")
     def test_deb_control(self):
         deb = self.made(".deb")
@@ -260,6 +511,99 @@ class Packages(unittest.TestCase):
         print(f"lintian --pedantic --display-info:\n{proc.stdout}", file=sys.stderr)
         self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
         self.assertEqual([], re.findall(r"^[EW]: .*", proc.stdout, re.M))
+
+
+def cannot_clone():
+    if WINDOWS:
+        return "the .deb and the .tar.gz are Linux packages"
+    if shutil.which("git") is None or run(["git", "-C", SOURCE, "rev-parse"]).returncode != 0:
+        return "the sources are no git checkout"
+    return None
+
+
+@unittest.skipIf(cannot_clone(), cannot_clone())
+def copy_as_cloned(source, dest):
+    """The source tree, without its builds and its history, as a clone holds it:
+    every folder and file made anew, so that the process's umask sets their
+    modes, and a file executable in the source executable in the copy. Made so
+    and not by git, the copy also holds what is not committed yet, and needs no
+    git where the sources came without it."""
+    for folder, folders, files in os.walk(source):
+        if folder == source:
+            folders[:] = [f for f in folders if f not in (".git", "build")]
+        folders[:] = [f for f in folders if f != "__pycache__"]
+        target = os.path.join(dest, os.path.relpath(folder, source))
+        os.makedirs(target, exist_ok=True)
+        for name in files:
+            path = os.path.join(folder, name)
+            if os.path.islink(path):
+                os.symlink(os.readlink(path), os.path.join(target, name))
+                continue
+            mode = 0o777 if os.stat(path).st_mode & 0o100 else 0o666
+            fd = os.open(os.path.join(target, name), os.O_WRONLY | os.O_CREAT | os.O_EXCL, mode)
+            with open(path, "rb") as f, os.fdopen(fd, "wb") as out:
+                shutil.copyfileobj(f, out)
+
+
+class ClonedUnderUmask002(unittest.TestCase):
+    """A copy of the sources as a clone holds them, the changes not yet committed
+    included, built as a release and packaged by a builder whose umask leaves
+    group write (0002): the packages state their own modes, and the programs
+    are hardened."""
+
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="umask-002-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder)
+        clone = os.path.join(cls.folder, "clone")
+        build = os.path.join(clone, "build")
+        cmake = os.path.join(os.path.dirname(CPACK), "cmake")
+        old_umask = os.umask(0o002)
+        try:
+            copy_as_cloned(SOURCE, clone)
+        finally:
+            os.umask(old_umask)
+        for command in (
+                [cmake, "-S", clone, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+                 "-DBUILD_TESTING=OFF"],
+                [cmake, "--build", build],
+                [CPACK, "-G", "DEB;TGZ"]):
+            proc = subprocess.run(command, cwd=build if command[0] == CPACK else cls.folder,
+                                  stdin=subprocess.DEVNULL, capture_output=True, umask=0o002,
+                                  timeout=1200)
+            if proc.returncode != 0:
+                raise AssertionError(f"{command}: status {proc.returncode}\n"
+                                     f"{(proc.stdout + proc.stderr).decode(errors='replace')}")
+        cls.deb, = glob.glob(os.path.join(build, "packages", "*.deb"))
+        cls.tar_gz, = glob.glob(os.path.join(build, "packages", "*.tar.gz"))
+
+    def test_modes_are_the_same(self):
+        with tarfile.open(fileobj=io.BytesIO(run(["dpkg-deb", "--fsys-tarfile", self.deb],
+                                                 text=False, check=True).stdout)) as t:
+            self.assertEqual({}, wrong_modes(t, PROGRAMS[".deb"]), ".deb")
+        with tarfile.open(self.tar_gz) as t:
+            self.assertEqual({}, wrong_modes(t, PROGRAMS[".tar.gz"]), ".tar.gz")
+
+    def test_lintian_finds_nothing_and_no_missing_hardening(self):
+        if shutil.which("lintian") is None:
+            self.skipTest("lintian is not installed (apt-get install lintian)")
+        proc = run(["lintian", "--fail-on", "error,warning", "--pedantic", "--display-info",
+                    self.deb])
+        self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
+        self.assertEqual([], re.findall(r"^[EW]: .*|.* hardening-.*", proc.stdout, re.M))
+
+    def test_programs_are_hardened(self):
+        if shutil.which("hardening-check") is None:
+            self.skipTest("hardening-check is not installed (apt-get install devscripts)")
+        root = os.path.join(self.folder, "root")
+        subprocess.run(["dpkg-deb", "-x", self.deb, root], check=True)
+        for tool in TOOL_NAMES:
+            # Control-flow marking cannot be had: Debian 12's start files carry none.
+            proc = run(["hardening-check", "--nocfprotection",
+                        os.path.join(root, f"usr/lib/{NAME}/{tool}")])
+            self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
 
 
 APT = ["apt-get", "-y", "-q", "--no-install-recommends", "-o", "DPkg::Lock::Timeout=600"]

@@ -24,10 +24,13 @@ class RoundTrip(unittest.TestCase):
                 f.write(b"length=1.5\ninterval=0.25\n")
             with open(os.path.join(folder, "talk.txt"), "wb") as f:
                 f.write(TEXT.encode())
+            # No settings of the user's: only the file beside linecue.
+            env = dict(os.environ, HOME=os.path.join(folder, "home"),
+                       XDG_CONFIG_HOME=os.path.join(folder, "config"))
             for tool, arg in ((LINECUE, "talk.txt"), (CUEFLAT, "talk.txt.srt")):
                 exe = os.path.join(folder, os.path.basename(tool))
                 proc = subprocess.run(EMULATOR + [exe, arg], cwd=folder, stdin=subprocess.DEVNULL,
-                                      capture_output=True, timeout=60)
+                                      capture_output=True, timeout=60, env=env)
                 self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
             with open(os.path.join(folder, "talk.txt.srt.txt"), "rb") as f:
                 back = f.read().replace(b"\r\n", b"\n").decode()
