@@ -443,6 +443,11 @@ class EndToEnd(unittest.TestCase):
         for name, want in case.want.items():
             path = os.path.join(folder, name)
             if want is None:
+                # wine's server closes an ended program's files, and deletes
+                # those marked for it, a moment after the program's end.
+                deadline = time.monotonic() + (10 if UNDER_WINE else 0)
+                while os.path.lexists(path) and time.monotonic() < deadline:
+                    time.sleep(0.05)
                 self.assertFalse(os.path.lexists(path), f"{name} must not exist")
             elif isinstance(want, Symlink):
                 self.assertEqual(want.target, os.readlink(path), name)
