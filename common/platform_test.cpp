@@ -11,6 +11,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -36,21 +39,16 @@ TEST(Platform, ExecutableDirHoldsTheRunningProgram) {
   EXPECT_TRUE(platform::close_file(fd));
 }
 
-// Files are opened in binary mode: no CR LF translation, and a Ctrl-Z byte does
-// not end the input on Windows. LineReader and OutputFile do the line ends.
-TEST(Platform, FilesHoldEveryByteAsWritten) {
-  const std::string bytes(
-      "a\r\nb\x1a"
-      "c\n\x1a\0z",
-      10);
-  const platform::Path name = platform::ascii_path("platform_test_bytes.txt");
+// Writes the bytes to a new file of that name, reads them back and removes it.
+std::string round_trip(const platform::Path& name, const std::string& bytes) {
   const int out = open_output(name);
-  ASSERT_GE(out, 0);
+  EXPECT_GE(out, 0);
+  if (out < 0) return {};
   EXPECT_TRUE(platform::write_all(out, bytes.data(), bytes.size()));
   EXPECT_TRUE(platform::close_file(out));
-
   const int in = platform::open_input(name);
-  ASSERT_GE(in, 0);
+  EXPECT_GE(in, 0);
+  if (in < 0) return {};
   std::string back;
   char buf[64];
   long long n = 0;
@@ -59,7 +57,17 @@ TEST(Platform, FilesHoldEveryByteAsWritten) {
   EXPECT_EQ(0, n);
   EXPECT_TRUE(platform::close_file(in));
   EXPECT_TRUE(platform::remove_file(name));
-  EXPECT_EQ(bytes, back);
+  return back;
+}
+
+// Files are opened in binary mode: no CR LF translation, and a Ctrl-Z byte does
+// not end the input on Windows. LineReader and OutputFile do the line ends.
+TEST(Platform, FilesHoldEveryByteAsWritten) {
+  const std::string bytes(
+      "a\r\nb\x1a"
+      "c\n\x1a\0z",
+      10);
+  EXPECT_EQ(bytes, round_trip(platform::ascii_path("platform_test_bytes.txt"), bytes));
 }
 
 TEST(Platform, ABadDescriptorIsAnErrorNotTheEndOfTheProcess) {
@@ -85,6 +93,30 @@ TEST(Platform, ADirectoryIsNeitherInputNorOutput) {
   EXPECT_EQ(EISDIR, errno);
   EXPECT_TRUE(std::filesystem::remove(dir));
 }
+
+#ifndef _WIN32
+// An inode number is unique on its file system only: /proc and /sys are both
+// inode 1, each on a file system of its own.
+TEST(Platform, SameFileTellsFilesApartByDeviceAndInode) {
+  const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int proc_again = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int sys = open("/sys", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_LE(0, proc);
+  ASSERT_LE(0, proc_again);
+  ASSERT_LE(0, sys);
+  struct stat proc_st {};
+  struct stat sys_st {};
+  ASSERT_EQ(0, fstat(proc, &proc_st));
+  ASSERT_EQ(0, fstat(sys, &sys_st));
+  ASSERT_EQ(proc_st.st_ino, sys_st.st_ino);
+  ASSERT_NE(proc_st.st_dev, sys_st.st_dev);
+  EXPECT_FALSE(platform::same_file(proc, sys));
+  EXPECT_TRUE(platform::same_file(proc, proc_again));
+  EXPECT_TRUE(platform::close_file(proc));
+  EXPECT_TRUE(platform::close_file(proc_again));
+  EXPECT_TRUE(platform::close_file(sys));
+}
+#endif
 
 #ifdef _WIN32
 // msvcrt.dll refuses this locale; the universal C runtime takes it and then
@@ -141,18 +173,7 @@ TEST(Platform, FilesBeyondMaxPathAreCreatedReadAndRemoved) {
     ASSERT_TRUE(CreateDirectoryW(platform::extended_length_path(dir).c_str(), nullptr) ||
                 GetLastError() == ERROR_ALREADY_EXISTS);
   }
-  const std::wstring name = dirs.back() + L"/a.srt";
-
-  const int out = open_output(name);
-  ASSERT_GE(out, 0);
-  EXPECT_TRUE(platform::write_all(out, "cue\n", 4));
-  EXPECT_TRUE(platform::close_file(out));
-  const int in = platform::open_input(name);
-  ASSERT_GE(in, 0);
-  char buf[8];
-  EXPECT_EQ(4, platform::read_some(in, buf, sizeof buf));
-  EXPECT_TRUE(platform::close_file(in));
-  EXPECT_TRUE(platform::remove_file(name));
+  EXPECT_EQ("cue\n", round_trip(dirs.back() + L"/a.srt", "cue\n"));
   for (auto dir = dirs.rbegin(); dir != dirs.rend(); ++dir)
     EXPECT_TRUE(RemoveDirectoryW(platform::extended_length_path(*dir).c_str()));
 }
