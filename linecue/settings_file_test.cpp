@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "line_reader.h"
-#include "temp_file.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -13,13 +12,11 @@ struct Values {
   double len_sec, iv;
 };
 
-// Applies a whole settings file's bytes, as read from disk.
+// The values that read_settings_file takes from a file of these bytes.
 Values parse(const std::string& bytes) {
-  TempFile file(bytes);
-  LineReader reader(file.fd());
+  const TempDir dir;
   Values v{0.0, 0.0};
-  std::string_view line;
-  while (reader.next(line)) apply_settings_line(line, v.len_sec, v.iv);
+  EXPECT_TRUE(read_settings_file(dir.file("initsrt.txt", bytes), v.len_sec, v.iv));
   return v;
 }
 
@@ -42,6 +39,7 @@ TEST(SettingsFile, ReadsLengthAndInterval) {
       {"value ends at the next equals", "length=2=3\n", 2.0, 0.0},
       {"keys are case-sensitive", "LENGTH=2\nInterval=3\n", 0.0, 0.0},
       {"later line wins", "length=1\nlength=4\n", 4.0, 0.0},
+      {"a later zero wins too", "length=2\ninterval=3\nlength=0\ninterval=0.0\n", 0.0, 0.0},
       {"trailing text after the number", "interval=0.75 seconds\n", 0.0, 0.75},
       {"blanks before the number", "interval=  0.25\n", 0.0, 0.25},
       {"no number", "length=abc\n", 0.0, 0.0},

@@ -1,0 +1,43 @@
+// A folder of a test's own for files that code opens by name.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "platform.h"
+
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device random;
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::filesystem::path dir = base / ("srtkit-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(dir, error)) path_ = dir;
+    }
+  }
+  ~TempDir() {
+    std::error_code error;
+    if (!path_.empty()) std::filesystem::remove_all(path_, error);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // The path of a new file of that name in the folder holding the bytes; a
+  // path that leads nowhere when no folder could be made, so that the test fails.
+  [[nodiscard]] platform::Path file(std::string_view name, std::string_view bytes) const {
+    if (path_.empty()) return platform::ascii_path("no/temporary/folder");
+    const std::filesystem::path file = path_ / name;
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file.native();
+  }
+
+ private:
+  std::filesystem::path path_;
+};
