@@ -44,6 +44,7 @@ TEST(SettingsFile, ReadsLengthAndInterval) {
       {"blanks before the number", "interval=  0.25\n", 0.0, 0.25},
       {"no number", "length=abc\n", 0.0, 0.0},
       {"key alone at the end", "length=3\nlength", 0.0, 0.0},
+      {"a line end is part of the key", "length=3\nlength\ninterval\r\n", 3.0, 0.0},
       {"key and equals at the end", "interval=2\ninterval=", 0.0, 0.0},
       {"empty lines skipped", "\n\r\nlength=2\n", 2.0, 0.0},
       {"equals signs only", "===\n===", 0.0, 0.0},
