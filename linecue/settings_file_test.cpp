@@ -55,8 +55,8 @@ TEST(SettingsFile, ReadsLengthAndInterval) {
   };
   for (const auto& r : rows) {
     const Values v = parse(r.in);
-    EXPECT_DOUBLE_EQ(r.len_sec, v.len_sec) << r.name;
-    EXPECT_DOUBLE_EQ(r.iv, v.iv) << r.name;
+    EXPECT_EQ(r.len_sec, v.len_sec) << r.name;
+    EXPECT_EQ(r.iv, v.iv) << r.name;
   }
 }
 
