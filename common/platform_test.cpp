@@ -14,6 +14,7 @@
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -95,26 +96,35 @@ TEST(Platform, ADirectoryIsNeitherInputNorOutput) {
 }
 
 #ifndef _WIN32
+// A directory open for the length of a test.
+class OpenDir {
+ public:
+  explicit OpenDir(const char* path) : fd(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~OpenDir() {
+    if (fd >= 0) (void)close(fd);
+  }
+  OpenDir(const OpenDir&) = delete;
+  OpenDir& operator=(const OpenDir&) = delete;
+  const int fd;
+};
+
 // An inode number is unique on its file system only: /proc and /sys are both
 // inode 1, each on a file system of its own.
 TEST(Platform, SameFileTellsFilesApartByDeviceAndInode) {
-  const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int proc_again = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int sys = open("/sys", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_LE(0, proc);
-  ASSERT_LE(0, proc_again);
-  ASSERT_LE(0, sys);
+  const OpenDir proc("/proc");
+  const OpenDir proc_again("/proc");
+  const OpenDir sys("/sys");
+  ASSERT_LE(0, proc.fd);
+  ASSERT_LE(0, proc_again.fd);
+  ASSERT_LE(0, sys.fd);
   struct stat proc_st {};
   struct stat sys_st {};
-  ASSERT_EQ(0, fstat(proc, &proc_st));
-  ASSERT_EQ(0, fstat(sys, &sys_st));
+  ASSERT_EQ(0, fstat(proc.fd, &proc_st));
+  ASSERT_EQ(0, fstat(sys.fd, &sys_st));
   ASSERT_EQ(proc_st.st_ino, sys_st.st_ino);
   ASSERT_NE(proc_st.st_dev, sys_st.st_dev);
-  EXPECT_FALSE(platform::same_file(proc, sys));
-  EXPECT_TRUE(platform::same_file(proc, proc_again));
-  EXPECT_TRUE(platform::close_file(proc));
-  EXPECT_TRUE(platform::close_file(proc_again));
-  EXPECT_TRUE(platform::close_file(sys));
+  EXPECT_FALSE(platform::same_file(proc.fd, sys.fd));
+  EXPECT_TRUE(platform::same_file(proc.fd, proc_again.fd));
 }
 #endif
 

@@ -7,7 +7,6 @@
 // fields in range. The run stops only before a cue whose start or end cannot
 // be written.
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,20 +46,19 @@ struct Cue {
   std::string number, timing, text;  // the timing line with its '\n', the others without
 };
 
-// The cues of a written file, or none when it is not a run of cues.
-std::optional<std::vector<Cue>> read_cues(std::string_view srt) {
+// The cues of a written file; false when it is not a run of cues.
+bool read_cues(std::string_view srt, std::vector<Cue>& cues) {
   const std::vector<std::string> lines = split_lines(srt);
-  if (lines.size() % 4 != 0) return std::nullopt;
-  std::vector<Cue> cues;
+  if (lines.size() % 4 != 0) return false;
   for (std::size_t i = 0; i < lines.size(); i += 4) {
     for (std::size_t j = i; j < i + 4; ++j) {
-      if (lines[j].back() != '\n') return std::nullopt;
+      if (lines[j].back() != '\n') return false;
     }
-    if (lines[i + 3] != "\n") return std::nullopt;
+    if (lines[i + 3] != "\n") return false;
     cues.push_back({lines[i].substr(0, lines[i].size() - 1), lines[i + 1],
                     lines[i + 2].substr(0, lines[i + 2].size() - 1)});
   }
-  return cues;
+  return true;
 }
 
 bool starts_with_line_end(std::string_view line) { return line[0] == '\r' || line[0] == '\n'; }
@@ -89,16 +87,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const BodyRun run = run_in_memory(in, [t](LineReader& fin, OutputFile& fout) {
     return write_cues(fin, fout, t.len_sec, t.iv) == 0;
   });
-  const std::optional<std::vector<Cue>> cues = read_cues(run.output);
-  FUZZ_CHECK(cues.has_value());
+  std::vector<Cue> cues;
+  FUZZ_CHECK(read_cues(run.output, cues));
   std::size_t k = 0;  // the cues matched so far
   double start = 0.0;
   bool stopped = false;
   for (const std::string& line : split_lines(in.bytes)) {
-    if (k < cues->size() && text_of((*cues)[k].text, line)) {
+    if (k < cues.size() && text_of(cues[k].text, line)) {
+      const Cue& cue = cues[k];
       const double end = t.len_sec + start;
-      FUZZ_CHECK((*cues)[k].number == std::to_string(k + 1));
-      check_times((*cues)[k], start, end);
+      FUZZ_CHECK(cue.number == std::to_string(k + 1));
+      check_times(cue, start, end);
       start = t.iv + end;
       ++k;
       continue;
@@ -106,12 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (starts_with_line_end(line)) continue;
     // A line that makes a cue but has none: the run stopped before it, as
     // its start or its end cannot be written.
-    FUZZ_CHECK(k == cues->size() && !run.result);
+    FUZZ_CHECK(k == cues.size() && !run.result);
     FUZZ_CHECK(!cue_time_fits(start) || !cue_time_fits(t.len_sec + start));
     stopped = true;
     break;
   }
-  FUZZ_CHECK(k == cues->size());
+  FUZZ_CHECK(k == cues.size());
   FUZZ_CHECK(stopped == !run.result);
   return 0;
 }

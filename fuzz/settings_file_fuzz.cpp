@@ -61,21 +61,23 @@ class SettingsMachine {
     if (state_ != State::kLineStart) end_line();
   }
 
-  double len_sec = 0.0;
-  double iv = 0.0;
+  [[nodiscard]] double len_sec() const { return len_sec_; }
+  [[nodiscard]] double iv() const { return iv_; }
 
  private:
   enum class State { kLineStart, kBeforeKey, kKey, kBeforeValue, kValue, kPassOver };
 
   void end_line() {
-    if (key_ == "length") len_sec = std::strtod(value_.c_str(), nullptr);
-    if (key_ == "interval") iv = std::strtod(value_.c_str(), nullptr);
+    if (key_ == "length") len_sec_ = std::strtod(value_.c_str(), nullptr);
+    if (key_ == "interval") iv_ = std::strtod(value_.c_str(), nullptr);
     key_.clear();
     value_.clear();
     state_ = State::kLineStart;
   }
 
   State state_ = State::kLineStart;
+  double len_sec_ = 0.0;
+  double iv_ = 0.0;
   std::string key_;
   std::string value_;
 };
@@ -122,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SettingsMachine machine;
   for (const char c : bytes) machine.feed(c);
   machine.finish();
-  FUZZ_CHECK(bits(machine.len_sec) == bits(got.len_sec));
-  FUZZ_CHECK(bits(machine.iv) == bits(got.iv));
+  FUZZ_CHECK(bits(machine.len_sec()) == bits(got.len_sec));
+  FUZZ_CHECK(bits(machine.iv()) == bits(got.iv));
 
   // After a line end, one more line of a key and a number sets that value
   // exactly and leaves the other as the file gave it.

@@ -64,7 +64,8 @@ TEST(ConvetTimeToSrt, SplitsIntoTruncatedFields) {
       {0x1p57 - 16, {40031996687737, 44, 16, 0}},
       {0x1p57, {40031996687737, 44, 32, 0}},
   };
-  for (const auto& r : rows) EXPECT_EQ(r.want, split(r.t)) << std::setprecision(17) << "t = " << r.t;
+  for (const auto& r : rows)
+    EXPECT_EQ(r.want, split(r.t)) << std::setprecision(17) << "t = " << r.t;
 }
 
 // Fields in range whose whole seconds are the time's own (or the next second,
