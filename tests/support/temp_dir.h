@@ -17,7 +17,9 @@ class TempDir {
     std::error_code error;
     const std::filesystem::path base = std::filesystem::temp_directory_path(error);
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-      const std::filesystem::path dir = base / ("srtkit-test-" + std::to_string(random()));
+      // Names in the system's own characters: no conversion is needed.
+      const std::filesystem::path dir =
+          base / platform::ascii_path("srtkit-test-" + std::to_string(random()));
       if (std::filesystem::create_directory(dir, error)) path_ = dir;
     }
   }
@@ -28,11 +30,11 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  // The path of a new file of that name in the folder holding the bytes; a
+  // The path of a new file of that ASCII name in the folder holding the bytes; a
   // path that leads nowhere when no folder could be made, so that the test fails.
   [[nodiscard]] platform::Path file(std::string_view name, std::string_view bytes) const {
     if (path_.empty()) return platform::ascii_path("no/temporary/folder");
-    const std::filesystem::path file = path_ / name;
+    const std::filesystem::path file = path_ / platform::ascii_path(name);
     std::ofstream out(file, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return file.native();
