@@ -227,7 +227,7 @@ cases = frame_cases(LINECUE) + [
     Case("typed answers: the confirmation waits for its own Enter", ["talk.txt"],
          BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ 2.330 秒\n" + ASK_INTERVAL
          + confirm("2.330", "0.550"), -signal.SIGINT, stdin=b"2.33\n0.55 seconds\n",
-         files={"talk.txt": TALK}, want={"talk.txt.srt": None}, waits=True,
+         files={"talk.txt": TALK, "talk.txt.srt": OLD}, want={"talk.txt.srt": OLD}, waits=True,
          ended_by=signal.SIGINT, windows=KILLED),
     Case("descriptor 0 closed: the prompts read nothing", ["talk.txt"],
          BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ 0.000 秒\n" + ASK_INTERVAL

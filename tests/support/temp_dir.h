@@ -1,8 +1,8 @@
 // A folder of a test's own for files that code opens by name.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -31,13 +31,20 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   // The path of a new file of that ASCII name in the folder holding the bytes; a
-  // path that leads nowhere when no folder could be made, so that the test fails.
+  // path that leads nowhere when it could not be made whole, so that the test fails.
   [[nodiscard]] platform::Path file(std::string_view name, std::string_view bytes) const {
     if (path_.empty()) return platform::ascii_path("no/temporary/folder");
-    const std::filesystem::path file = path_ / platform::ascii_path(name);
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return file.native();
+    const platform::Path file = (path_ / platform::ascii_path(name)).native();
+    // Not an ofstream, whose set-up crashes in the Windows test build.
+#ifdef _WIN32
+    std::FILE* out = _wfopen(file.c_str(), L"wb");
+#else
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+#endif
+    if (out == nullptr) return platform::ascii_path("no/such/file");
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fclose(out) != 0 || !written) return platform::ascii_path("no/such/file");
+    return file;
   }
 
  private:
