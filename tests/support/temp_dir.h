@@ -34,7 +34,7 @@ class TempDir {
   // path that leads nowhere when it could not be made whole, so that the test fails.
   [[nodiscard]] platform::Path file(std::string_view name, std::string_view bytes) const {
     if (path_.empty()) return platform::ascii_path("no/temporary/folder");
-    const platform::Path file = (path_ / platform::ascii_path(name)).native();
+    platform::Path file = (path_ / platform::ascii_path(name)).native();
     // Not an ofstream, whose set-up crashes in the Windows test build.
 #ifdef _WIN32
     std::FILE* out = _wfopen(file.c_str(), L"wb");
