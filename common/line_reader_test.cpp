@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -130,12 +131,13 @@ TEST(LineReader, ReadsAProcFileToItsEnd) {
 }
 #endif
 
+// The error is the system's own: a descriptor that is not open gives EBADF.
 TEST(LineReader, ReportsAReadError) {
   platform::init_runtime();
   LineReader reader(-1);
   std::string_view line;
   EXPECT_FALSE(reader.next(line));
-  EXPECT_NE(0, reader.error());
+  EXPECT_EQ(EBADF, reader.error());
 }
 
 }  // namespace

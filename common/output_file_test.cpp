@@ -6,16 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "line_ends.h"
 #include "temp_file.h"
 
 namespace {
-
-std::string on_disk(const std::string& text) {
-  if (!platform::kCrlfLineEnds) return text;
-  std::string out;
-  for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
 
 TEST(OutputFile, WritesEveryByteInOrder) {
   const std::string big(3 * 1000 * 1000 + 7, 'b');

@@ -15,6 +15,10 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -77,21 +81,16 @@ TEST(Platform, SettingsFoldersAreTheExecutablesAlone) {
 }
 #endif
 
-// Files are opened in binary mode: no CR LF translation, and a Ctrl-Z byte does
-// not end the input on Windows. LineReader and OutputFile do the line ends.
-TEST(Platform, FilesHoldEveryByteAsWritten) {
-  const std::string bytes(
-      "a\r\nb\x1a"
-      "c\n\x1a\0z",
-      10);
-  const platform::Path name = platform::ascii_path("platform_test_bytes.txt");
+// Writes the bytes to a new file of that name, reads them back and removes it.
+std::string round_trip(const platform::Path& name, const std::string& bytes) {
   const int out = open_output(name);
-  ASSERT_GE(out, 0);
+  EXPECT_GE(out, 0);
+  if (out < 0) return {};
   EXPECT_TRUE(platform::write_all(out, bytes.data(), bytes.size()));
   EXPECT_TRUE(platform::close_file(out));
-
   const int in = platform::open_input(name);
-  ASSERT_GE(in, 0);
+  EXPECT_GE(in, 0);
+  if (in < 0) return {};
   std::string back;
   char buf[64];
   long long n = 0;
@@ -100,7 +99,17 @@ TEST(Platform, FilesHoldEveryByteAsWritten) {
   EXPECT_EQ(0, n);
   EXPECT_TRUE(platform::close_file(in));
   EXPECT_TRUE(platform::remove_file(name));
-  EXPECT_EQ(bytes, back);
+  return back;
+}
+
+// Files are opened in binary mode: no CR LF translation, and a Ctrl-Z byte does
+// not end the input on Windows. LineReader and OutputFile do the line ends.
+TEST(Platform, FilesHoldEveryByteAsWritten) {
+  const std::string bytes(
+      "a\r\nb\x1a"
+      "c\n\x1a\0z",
+      10);
+  EXPECT_EQ(bytes, round_trip(platform::ascii_path("platform_test_bytes.txt"), bytes));
 }
 
 TEST(Platform, ABadDescriptorIsAnErrorNotTheEndOfTheProcess) {
@@ -181,6 +190,37 @@ TEST(Platform, ConsoleNameShowsControlBytesAsQuestionMarks) {
       {"csi \xc2\x9b, \xe9\x95\xb7, \x80\xff", "csi \xc2\x9b, \xe9\x95\xb7, \x80\xff"},
   };
   for (const auto& r : rows) EXPECT_EQ(r.shown, platform::console_name(r.name)) << r.name;
+}
+
+// A directory open for the length of a test.
+class OpenDir {
+ public:
+  explicit OpenDir(const char* path) : fd(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~OpenDir() {
+    if (fd >= 0) (void)close(fd);
+  }
+  OpenDir(const OpenDir&) = delete;
+  OpenDir& operator=(const OpenDir&) = delete;
+  const int fd;
+};
+
+// An inode number is unique on its file system only: /proc and /sys are both
+// inode 1, each on a file system of its own.
+TEST(Platform, SameFileTellsFilesApartByDeviceAndInode) {
+  const OpenDir proc("/proc");
+  const OpenDir proc_again("/proc");
+  const OpenDir sys("/sys");
+  ASSERT_LE(0, proc.fd);
+  ASSERT_LE(0, proc_again.fd);
+  ASSERT_LE(0, sys.fd);
+  struct stat proc_st {};
+  struct stat sys_st {};
+  ASSERT_EQ(0, fstat(proc.fd, &proc_st));
+  ASSERT_EQ(0, fstat(sys.fd, &sys_st));
+  ASSERT_EQ(proc_st.st_ino, sys_st.st_ino);
+  ASSERT_NE(proc_st.st_dev, sys_st.st_dev);
+  EXPECT_FALSE(platform::same_file(proc.fd, sys.fd));
+  EXPECT_TRUE(platform::same_file(proc.fd, proc_again.fd));
 }
 #endif
 
@@ -330,18 +370,7 @@ TEST(Platform, FilesBeyondMaxPathAreCreatedReadAndRemoved) {
     ASSERT_TRUE(CreateDirectoryW(platform::extended_length_path(dir).c_str(), nullptr) ||
                 GetLastError() == ERROR_ALREADY_EXISTS);
   }
-  const std::wstring name = dirs.back() + L"/a.srt";
-
-  const int out = open_output(name);
-  ASSERT_GE(out, 0);
-  EXPECT_TRUE(platform::write_all(out, "cue\n", 4));
-  EXPECT_TRUE(platform::close_file(out));
-  const int in = platform::open_input(name);
-  ASSERT_GE(in, 0);
-  char buf[8];
-  EXPECT_EQ(4, platform::read_some(in, buf, sizeof buf));
-  EXPECT_TRUE(platform::close_file(in));
-  EXPECT_TRUE(platform::remove_file(name));
+  EXPECT_EQ("cue\n", round_trip(dirs.back() + L"/a.srt", "cue\n"));
   for (auto dir = dirs.rbegin(); dir != dirs.rend(); ++dir)
     EXPECT_TRUE(RemoveDirectoryW(platform::extended_length_path(*dir).c_str()));
 }

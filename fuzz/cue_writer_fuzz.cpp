@@ -1,13 +1,19 @@
-// write_cues makes one cue per non-blank line, numbered from 1, with the
-// running sums as times and the timing line printf would write, and stops
-// before the first time that cannot be written. Every time of 0 or more that
-// it writes has fields in range that add up to the time's whole seconds.
+// write_cues's output, read back as cues, against the input it was made from:
+// the cues are numbered from 1 and each is its number, a timing line, one line
+// of text and an empty line; each text is the start of an input line, up to
+// its first CR or LF, and not empty; every input line without a cue starts with
+// a line end; the times are the running sums of the length and the interval,
+// written as printf writes their fields, and every one of 0 or more has its
+// fields in range. The run stops only before a cue whose start or end cannot
+// be written.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cue_writer.h"
 #include "fuzz_support.h"
 #include "printf_timing_line.h"
+#include "time_fields.h"
 
 namespace {
 
@@ -36,43 +42,41 @@ Timing take_timing(FuzzInput& in) {
   return t;
 }
 
-// Minutes and seconds below 60, milliseconds below 1000, and hours, minutes
-// and seconds adding up to the whole seconds of t, or to the next one when the
-// lift of the milliseconds carried into the seconds.
-void check_fields(double t) {
-  if (t < 0.0) return;
-  long long h = 0;
-  long long m = 0;
-  long long s = 0;
-  long long ms = 0;
-  convet_time_to_srt(t, h, m, s, ms);
-  FUZZ_CHECK(0 <= m && m < 60 && 0 <= s && s < 60 && 0 <= ms && ms < 1000);
-  const auto whole = static_cast<unsigned long long>(t);
-  const auto shown = static_cast<unsigned long long>(h * 3600 + m * 60 + s);
-  FUZZ_CHECK(shown == whole || (shown == whole + 1 && ms == 0));
+struct Cue {
+  std::string number, timing, text;  // the timing line with its '\n', the others without
+};
+
+// The cues of a written file; false when it is not a run of cues.
+bool read_cues(std::string_view srt, std::vector<Cue>& cues) {
+  const std::vector<std::string> lines = split_lines(srt);
+  if (lines.size() % 4 != 0) return false;
+  for (std::size_t i = 0; i < lines.size(); i += 4) {
+    for (std::size_t j = i; j < i + 4; ++j) {
+      if (lines[j].back() != '\n') return false;
+    }
+    if (lines[i + 3] != "\n") return false;
+    cues.push_back({lines[i].substr(0, lines[i].size() - 1), lines[i + 1],
+                    lines[i + 2].substr(0, lines[i + 2].size() - 1)});
+  }
+  return true;
 }
 
-// The cues written plainly, and whether every one of them could be written.
-BodyRun cues_slowly(std::string_view bytes, Timing t) {
-  BodyRun want{true, ""};
-  long long id = 0;
-  double start = 0.0;
-  for (const std::string& line : split_lines(bytes)) {
-    if (line[0] == '\n' || line[0] == '\r') continue;
-    const double end = t.len_sec + start;
-    if (!cue_time_fits(start) || !cue_time_fits(end)) {
-      want.result = false;
-      break;
-    }
-    check_fields(start);
-    check_fields(end);
-    const std::string timing = printf_timing_line(start, end);
-    FUZZ_CHECK(!timing.empty() && timing.size() <= kTimingLineMax);
-    want.output +=
-        std::to_string(++id) + "\n" + timing + line.substr(0, line.find_first_of("\r\n")) + "\n\n";
-    start = t.iv + end;
-  }
-  return want;
+bool starts_with_line_end(std::string_view line) { return line[0] == '\r' || line[0] == '\n'; }
+
+// Whether the cue's text is the start of the line up to a CR, an LF or its end.
+bool text_of(const std::string& text, std::string_view line) {
+  if (text.empty() || text.find('\r') != std::string::npos) return false;
+  if (line.substr(0, text.size()) != text) return false;
+  return line.size() == text.size() || line[text.size()] == '\r' || line[text.size()] == '\n';
+}
+
+// The timing line of a cue from start to end, checked as the cue is read back.
+void check_times(const Cue& cue, double start, double end) {
+  FUZZ_CHECK(cue_time_fits(start) && cue_time_fits(end));
+  if (start >= 0.0) FUZZ_CHECK(time_fields_fault(start).empty());
+  if (end >= 0.0) FUZZ_CHECK(time_fields_fault(end).empty());
+  FUZZ_CHECK(cue.timing.size() <= kTimingLineMax);
+  FUZZ_CHECK(cue.timing == printf_timing_line(start, end));
 }
 
 }  // namespace
@@ -83,8 +87,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const BodyRun run = run_in_memory(in, [t](LineReader& fin, OutputFile& fout) {
     return write_cues(fin, fout, t.len_sec, t.iv) == 0;
   });
-  const BodyRun want = cues_slowly(in.bytes, t);
-  FUZZ_CHECK(want.result == run.result);
-  FUZZ_CHECK(want.output == run.output);
+  std::vector<Cue> cues;
+  FUZZ_CHECK(read_cues(run.output, cues));
+  std::size_t k = 0;  // the cues matched so far
+  double start = 0.0;
+  bool stopped = false;
+  for (const std::string& line : split_lines(in.bytes)) {
+    if (k < cues.size() && text_of(cues[k].text, line)) {
+      const Cue& cue = cues[k];
+      const double end = t.len_sec + start;
+      FUZZ_CHECK(cue.number == std::to_string(k + 1));
+      check_times(cue, start, end);
+      start = t.iv + end;
+      ++k;
+      continue;
+    }
+    if (starts_with_line_end(line)) continue;
+    // A line that makes a cue but has none: the run stopped before it, as
+    // its start or its end cannot be written.
+    FUZZ_CHECK(k == cues.size() && !run.result);
+    FUZZ_CHECK(!cue_time_fits(start) || !cue_time_fits(t.len_sec + start));
+    stopped = true;
+    break;
+  }
+  FUZZ_CHECK(k == cues.size());
+  FUZZ_CHECK(stopped == !run.result);
   return 0;
 }

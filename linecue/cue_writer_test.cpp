@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <ios>
 #include <limits>
 #include <string>
 
+#include "line_ends.h"
 #include "printf_timing_line.h"
 #include "temp_file.h"
+#include "time_fields.h"
 
 namespace {
 
@@ -51,15 +54,7 @@ TEST(ConvetTimeToSrt, SplitsIntoTruncatedFields) {
       {0.9999999999999999, {0, 0, 1, 0}},
       {7.999999999999999, {0, 0, 8, 0}},
       {8.999999999999998, {0, 0, 8, 999}},  // more than 1e-15 under
-  };
-  for (const auto& r : rows) EXPECT_EQ(r.want, split(r.t)) << "t = " << r.t;
-}
-
-TEST(ConvetTimeToSrt, SplitsHugeTimesExactlyUpToTheBound) {
-  const struct {
-    double t;
-    Fields want;
-  } rows[] = {
+      // Huge times, split exactly up to the bound.
       {0x1p53 - 1, {2501999792983, 36, 31, 0}},
       {0x1p53, {2501999792983, 36, 32, 0}},
       {0x1p53 + 2, {2501999792983, 36, 34, 0}},
@@ -69,7 +64,8 @@ TEST(ConvetTimeToSrt, SplitsHugeTimesExactlyUpToTheBound) {
       {0x1p57 - 16, {40031996687737, 44, 16, 0}},
       {0x1p57, {40031996687737, 44, 32, 0}},
   };
-  for (const auto& r : rows) EXPECT_EQ(r.want, split(r.t)) << std::fixed << "t = " << r.t;
+  for (const auto& r : rows)
+    EXPECT_EQ(r.want, split(r.t)) << std::setprecision(17) << "t = " << r.t;
 }
 
 // Fields in range whose whole seconds are the time's own (or the next second,
@@ -80,13 +76,7 @@ TEST(ConvetTimeToSrt, FieldsInRangeAndExactUpToTheBound) {
     for (const double unit : {3600.0, 60.0, 1.0}) {
       double t = std::min(std::ceil(std::ldexp(1.0, e) / unit) * unit, 0x1p57);
       for (int step = 0; step < 4; ++step) {
-        const Fields f = split(t);
-        EXPECT_TRUE(0 <= f.m && f.m < 60 && 0 <= f.s && f.s < 60 && 0 <= f.ms && f.ms < 1000)
-            << std::fixed << "t = " << t << ": " << f;
-        const auto whole = static_cast<long long>(t);
-        const long long shown = f.h * 3600 + f.m * 60 + f.s;
-        EXPECT_TRUE(shown == whole || (shown == whole + 1 && f.ms == 0))
-            << std::fixed << "t = " << t << ": " << f;
+        EXPECT_EQ("", time_fields_fault(t));
         t = std::nextafter(t, 0.0);
       }
     }
@@ -141,15 +131,7 @@ CueRun cues(const std::string& text, double len_sec, double iv) {
   OutputFile fout(out.fd());
   const bool ok = write_cues(fin, fout, len_sec, iv) == 0;
   EXPECT_TRUE(fout.flush());
-  std::string bytes = out.contents();
-  if (platform::kCrlfLineEnds) {
-    std::string lf;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) lf += bytes[i];
-    }
-    bytes = lf;
-  }
-  return {ok, bytes};
+  return {ok, from_disk(out.contents())};
 }
 
 // The nth cue's timing line in a file of cues whose texts are one line each.

@@ -6,9 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "line_reader.h"
 #include "scoped_env.h"
-#include "temp_file.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -16,13 +15,11 @@ struct Values {
   double len_sec, iv;
 };
 
-// Applies a whole settings file's bytes, as read from disk.
+// The values that read_settings_file takes from a file of these bytes.
 Values parse(const std::string& bytes) {
-  TempFile file(bytes);
-  LineReader reader(file.fd());
+  const TempDir dir;
   Values v{0.0, 0.0};
-  std::string_view line;
-  while (reader.next(line)) apply_settings_line(line, v.len_sec, v.iv);
+  EXPECT_TRUE(read_settings_file(dir.file("initsrt.txt", bytes), v.len_sec, v.iv));
   return v;
 }
 
@@ -45,10 +42,12 @@ TEST(SettingsFile, ReadsLengthAndInterval) {
       {"value ends at the next equals", "length=2=3\n", 2.0, 0.0},
       {"keys are case-sensitive", "LENGTH=2\nInterval=3\n", 0.0, 0.0},
       {"later line wins", "length=1\nlength=4\n", 4.0, 0.0},
+      {"a later zero wins too", "length=2\ninterval=3\nlength=0\ninterval=0.0\n", 0.0, 0.0},
       {"trailing text after the number", "interval=0.75 seconds\n", 0.0, 0.75},
       {"blanks before the number", "interval=  0.25\n", 0.0, 0.25},
       {"no number", "length=abc\n", 0.0, 0.0},
       {"key alone at the end", "length=3\nlength", 0.0, 0.0},
+      {"a line end is part of the key", "length=3\nlength\ninterval\r\n", 3.0, 0.0},
       {"key and equals at the end", "interval=2\ninterval=", 0.0, 0.0},
       {"empty lines skipped", "\n\r\nlength=2\n", 2.0, 0.0},
       {"equals signs only", "===\n===", 0.0, 0.0},
@@ -59,8 +58,8 @@ TEST(SettingsFile, ReadsLengthAndInterval) {
   };
   for (const auto& r : rows) {
     const Values v = parse(r.in);
-    EXPECT_DOUBLE_EQ(r.len_sec, v.len_sec) << r.name;
-    EXPECT_DOUBLE_EQ(r.iv, v.iv) << r.name;
+    EXPECT_EQ(r.len_sec, v.len_sec) << r.name;
+    EXPECT_EQ(r.iv, v.iv) << r.name;
   }
 }
 

@@ -87,6 +87,14 @@ class FifoReader:
 
 
 @dataclasses.dataclass
+class WithMode:
+    """A file's bytes and its permission bits; as a wanted file, both are
+    compared (POSIX cases only: Windows has no such bits)."""
+    data: bytes
+    mode: int
+
+
+@dataclasses.dataclass
 class Sparse:
     """A file of size NUL bytes that takes no room on the disk."""
     size: int
@@ -121,6 +129,10 @@ class Case:
     locale: str = ""  # one of TEST_LOCALES to run in instead of LOCALE
     # Variables set for the run (None: unset), over those run_case gives every case.
     env: dict = dataclasses.field(default_factory=dict)
+    umask: int = None  # the tool's file mode creation mask; None: the harness's own
+    # Standard error goes into the pipe of standard output, and stdout then stderr
+    # are expected there as one text: what a console or a log shows. Not with waits.
+    merged: bool = False
     windows: dict = dataclasses.field(default_factory=dict)  # fields that differ on Windows
     # "posix", "windows", "wine" or "asan" -> why
     not_on: dict = dataclasses.field(default_factory=dict)
@@ -186,6 +198,9 @@ def _make(path, content):
         os.chmod(path, 0o444)
     elif isinstance(content, (Fifo, FifoReader)):
         os.mkfifo(path)
+    elif isinstance(content, WithMode):
+        _make(path, content.data)
+        os.chmod(path, content.mode)
     elif isinstance(content, Sparse):
         with open(path, "wb") as f:
             f.truncate(content.size)
@@ -318,12 +333,14 @@ def _run_with_streams(cmd, folder, env, case):
 
     try:
         proc = subprocess.run(cmd, cwd=folder, input=None if 0 in case.closed else case.stdin,
-                              stdout=stdout, stderr=subprocess.PIPE, env=env, timeout=60,
-                              preexec_fn=_child_setup(case))
+                              stdout=stdout,
+                              stderr=subprocess.STDOUT if case.merged else subprocess.PIPE,
+                              env=env, timeout=60, preexec_fn=_child_setup(case))
     finally:
         if case.console_gone:
             os.close(stdout)
     proc.stdout = proc.stdout or b""
+    proc.stderr = proc.stderr or b""
     return proc
 
 
@@ -334,13 +351,15 @@ def _child_setup(case):
     """What the child does before the tool starts: the interrupts at their
     default action but those of case.ignored, the descriptors of case.closed
     closed, its address space and its files limited to case.address_limit and
-    case.file_size_limit."""
+    case.file_size_limit, its umask case.umask."""
 
     def setup():
         for sig in INTERRUPTS:
             signal.signal(sig, signal.SIG_IGN if sig in case.ignored else signal.SIG_DFL)
         for fd in case.closed:
             os.close(fd)
+        if case.umask is not None:
+            os.umask(case.umask)
         import resource  # POSIX only, as are the cases that use it
         for limit, size in ((resource.RLIMIT_AS, case.address_limit),
                             (resource.RLIMIT_FSIZE, case.file_size_limit)):
@@ -434,9 +453,12 @@ class EndToEnd(unittest.TestCase):
                             f"no locale {case.locale} in {TEST_LOCALES!r}")
         folder = os.path.join(self.folder, "case")
         proc = run_case(case, folder)
-        self.assertEqual(native(case.stdout), proc.stdout,
+        want_stdout, want_stderr = native(case.stdout), native(case.stderr)
+        if case.merged:
+            want_stdout, want_stderr = want_stdout + want_stderr, b""
+        self.assertEqual(want_stdout, proc.stdout,
                          f"stdout; stderr {proc.stderr!r}, status {proc.returncode}")
-        self.assertEqual(native(case.stderr), proc.stderr, "stderr")
+        self.assertEqual(want_stderr, proc.stderr, "stderr")
         self.assertEqual(case.status, proc.returncode, "exit status")
         if case.waits is not None:
             self.assertEqual(case.waits, proc.waited, "waits for Enter")
@@ -453,117 +475,163 @@ class EndToEnd(unittest.TestCase):
                 self.assertEqual(want.target, os.readlink(path), name)
             elif isinstance(want, (Fifo, FifoReader)):
                 self.assertTrue(stat.S_ISFIFO(os.lstat(path).st_mode), f"{name} is a FIFO")
+            elif isinstance(want, WithMode):
+                with open(path, "rb") as f:
+                    self.assertEqual(native(want.data), f.read(), name)
+                self.assertEqual(oct(want.mode), oct(stat.S_IMODE(os.stat(path).st_mode)),
+                                 f"{name}'s mode")
             else:
                 with open(path, "rb") as f:
                     self.assertEqual(native(want), f.read(), name)
 
 
-SRT_HINTS = ("Please drag and drop the srt file onto the EXE itself, not onto this screen.\n"
-             "srtファイルをこの画面ではなく、EXE本体にドラッグ＆ドロップしてください。\n")
-SRT_EXTENSION = "Files other than .srt and .txt.: {}\n"
+@dataclasses.dataclass
+class Tool:
+    """What the frame's shared cases need to know of a tool."""
+    title: str
+    ext: str  # the extension of the inputs the cases give it
+    suffix: str  # what it adds to the input's name to name the output
+    hints: str  # what it says when given no file
+    refusal: str  # what it says of a name it refuses, the name standing as {}
+    refused: list  # (case name, path with "/") of names it refuses
+    waits_on_failure: bool  # whether a failed run waits for Enter or ends at once
+    sample: tuple  # an input and its output
+    confirmation: str = ""  # what it prints once the output is open, before converting
+    answers: bytes = b""  # what the user types to get through to the conversion
+    done: str = EXIT_LINE  # what it prints after a conversion
+    beside: dict = dataclasses.field(default_factory=dict)  # files beside the input
+    # What it makes of plain text, lines ending in LF, without markup.
+    convert: object = lambda text: text
+
+    def top(self):
+        return banner(self.title)
+
+    def opened(self, name):
+        return self.top() + f"input_file: {name}\noutput_file: {name}{self.suffix}\n"
 
 
-def srt_tool_cases(title, suffix):
-    """The frame's cases shared by the tools that take .srt and .txt files:
-    every refusal and failure path, which end at once without waiting."""
-    top = banner(title)
+def frame_cases(tool):
+    """The frame's cases, shared by every tool: each refusal and failure path,
+    which ends at once or waits for Enter as the tool does, the output that it
+    makes, replaces or keeps, the standard descriptors, and whatever ends a run."""
+    return (failure_cases(tool) + output_cases(tool) + closed_stream_cases(tool)
+            + ending_cases(tool))
 
-    def opened(name):
-        return top + f"input_file: {name}\noutput_file: {name}{suffix}\n"
 
-    long_name = "a" * (255 - len(suffix) + 1 - 4) + ".srt"  # only the output name is too long
-    return [
-        Case("no argument", [], top + SRT_HINTS, 1, waits=True),
-        Case("capital extension", ["movie.SRT"], top + SRT_EXTENSION.format("movie.SRT"), 1,
-             files={"movie.SRT": b"x\n"}, want={"movie.SRT" + suffix: None}, waits=False),
-        Case("other extension", ["a.sub"], top + SRT_EXTENSION.format("a.sub"), 1,
-             files={"a.sub": b"x\n"}, waits=False),
-        Case("other extension, name beyond ASCII", ["字幕表 🎬.SRT"],
-             top.encode() + SRT_EXTENSION.encode().replace(b"{}", arg_bytes("字幕表 🎬.SRT")), 1,
-             files={"字幕表 🎬.SRT": b"x\n"}, waits=False),
-        Case("path without a dot", ["README"], top + SRT_EXTENSION.format("README"), 1,
-             files={"README": b"x\n"}, want={"README" + suffix: None}, waits=False),
-        Case("dot in the folder only", [f"old.clips{SEP}README"],
-             top + SRT_EXTENSION.format(f"old.clips{SEP}README"), 1,
-             files={"old.clips/README": b"x\n"}, waits=False),
-        Case("missing input", ["gone.srt"], top, 1,
-             stderr="Error opening input file: No such file or directory\n",
-             want={"gone.srt" + suffix: None}, waits=False),
-        Case("input is a directory", ["d.srt"], top, 1,
-             stderr="Error opening input file: Is a directory\n", files={"d.srt": Dir()},
-             want={"d.srt" + suffix: None}, waits=False),
-        Case("output name is a directory", ["a.srt"], opened("a.srt"), 1,
+def failure_cases(tool):
+    waits = tool.waits_on_failure
+    top = tool.top()
+    text = tool.sample[0]
+    name = "a" + tool.ext
+    out = name + tool.suffix
+    # Only the output name is longer than a file name may be.
+    long_name = "a" * (256 - len(tool.suffix) - len(tool.ext)) + tool.ext
+    refused = [
+        Case(case_name, [path.replace("/", SEP)],
+             top.encode() + tool.refusal.encode().replace(b"{}", arg_bytes(path.replace("/", SEP))),
+             1, files={**tool.beside, path: b"x\n"}, want={path + tool.suffix: None}, waits=waits)
+        for case_name, path in tool.refused
+    ]
+    return [Case("no argument", [], top + tool.hints, 1, waits=True)] + refused + [
+        Case("missing input", ["gone" + tool.ext], top, 1,
+             stderr="Error opening input file: No such file or directory\n", files=tool.beside,
+             want={"gone" + tool.ext + tool.suffix: None}, waits=waits),
+        Case("input is a directory", ["d" + tool.ext], top, 1,
+             stderr="Error opening input file: Is a directory\n",
+             files={**tool.beside, "d" + tool.ext: Dir()}, want={"d" + tool.ext + tool.suffix: None},
+             waits=waits),
+        Case("output name is a directory", [name], tool.opened(name), 1,
              stderr="Error creating output file: Is a directory\n",
-             files={"a.srt": b"x\n", "a.srt" + suffix: Dir()}, waits=False),
-        Case("folder not writable", ["a.srt"], opened("a.srt"), 1,
-             stderr="Error creating output file: Permission denied\n", files={"a.srt": b"x\n"},
-             unprivileged=True, want={"a.srt" + suffix: None}, not_on=NEEDS_UNWRITABLE_FOLDER),
-        Case("output name too long", [long_name], opened(long_name), 1,
-             stderr="Error creating output file: File name too long\n", files={long_name: b"x\n"},
-             windows=WINDOWS_NAME_TOO_LONG),
-        Case("disk full", ["a.srt"], opened("a.srt"), 1,
-             stderr="Error writing output file: No space left on device\n",
-             files={"a.srt": b"x\n", "a.srt" + suffix: Symlink("/dev/full")},
-             want={"a.srt" + suffix: Symlink("/dev/full")}, waits=False),
-        Case("input read error", ["mem.srt"], opened("mem.srt"), 1,
-             stderr="Error reading input file: Input/output error\n",
-             files={"mem.srt": Symlink("/proc/self/mem")}, want={"mem.srt" + suffix: None},
-             waits=False, windows=WINDOWS_READ_ERROR),
-        Case("line longer than the memory allows", ["big.srt"], opened("big.srt"), 1,
-             stderr="Error reading input file: Cannot allocate memory\n",
-             files={"big.srt": LONGER_THAN_THE_LIMIT}, want={"big.srt" + suffix: None},
-             waits=False, address_limit=ADDRESS_LIMIT, not_on=NEEDS_ADDRESS_LIMIT),
-        Case("only the first of two files", ["a.srt", "b.srt"], opened("a.srt") + EXIT_LINE, 0,
-             files={"a.srt": b"a\n", "b.srt": b"b\n"}, want={"b.srt" + suffix: None}, waits=True),
-        Case("existing output replaced", ["a.srt"], opened("a.srt") + EXIT_LINE, 0,
-             files={"a.srt": b"a\n", "a.srt" + suffix: b"old" * 1000}, want={"a.srt" + suffix: b"a\n"}),
-        Case("text file accepted", ["notes.txt"], opened("notes.txt") + EXIT_LINE, 0,
-             files={"notes.txt": b"<b>n</b>\n"}, want={"notes.txt" + suffix: b"n\n"}),
-    ] + output_safety_cases(opened, suffix) + closed_stream_cases(opened, suffix) + ending_cases(
-        opened, suffix, before="", done=EXIT_LINE, convert=lambda text: text)
+             files={**tool.beside, name: text, out: Dir()}, waits=waits),
+        # The error line comes after the lines printed before it.
+        Case("output name is a directory, standard error in the same pipe", [name],
+             tool.opened(name), 1, stderr="Error creating output file: Is a directory\n",
+             files={**tool.beside, name: text, out: Dir()}, merged=True),
+        Case("folder not writable", [name], tool.opened(name), 1,
+             stderr="Error creating output file: Permission denied\n",
+             files={**tool.beside, name: text}, unprivileged=True, want={out: None}, waits=waits,
+             not_on=NEEDS_UNWRITABLE_FOLDER),
+        Case("output name too long", [long_name], tool.opened(long_name), 1,
+             stderr="Error creating output file: File name too long\n",
+             files={**tool.beside, long_name: b"x\n"}, waits=waits, windows=WINDOWS_NAME_TOO_LONG),
+        Case("disk full", [name], tool.opened(name) + tool.confirmation, 1,
+             stderr="Error writing output file: No space left on device\n", stdin=tool.answers,
+             files={**tool.beside, name: text, out: Symlink("/dev/full")},
+             want={out: Symlink("/dev/full")}, waits=waits),
+        Case("input read error", ["mem" + tool.ext], tool.opened("mem" + tool.ext) + tool.confirmation,
+             1, stderr="Error reading input file: Input/output error\n", stdin=tool.answers,
+             files={**tool.beside, "mem" + tool.ext: Symlink("/proc/self/mem")},
+             want={"mem" + tool.ext + tool.suffix: None}, waits=waits, windows=WINDOWS_READ_ERROR),
+        Case("line longer than the memory allows", ["big" + tool.ext],
+             tool.opened("big" + tool.ext) + tool.confirmation, 1,
+             stderr="Error reading input file: Cannot allocate memory\n", stdin=tool.answers,
+             files={**tool.beside, "big" + tool.ext: LONGER_THAN_THE_LIMIT},
+             want={"big" + tool.ext + tool.suffix: None}, waits=waits, address_limit=ADDRESS_LIMIT,
+             not_on=NEEDS_ADDRESS_LIMIT),
+    ]
 
 
 # Input bytes that read the same on every system (native() leaves CR LF alone).
 SAME_FILE_INPUT = b"1\r\n0:01 --> 0:02\r\n<b>x</b>\r\n"
 SAME_FILE = "Error creating output file: It is the input file\n"
+NEEDS_PERMISSION_BITS = {"windows": "Windows files have no permission bits"}
 
 
-def output_safety_cases(opened, suffix):
-    """What the output name leads to is never lost or changed in kind: the input
-    itself, a link, a file kept read-only or linked under another name."""
-    out = "a.srt" + suffix
-    converted = opened("a.srt") + EXIT_LINE
+def output_cases(tool):
+    """The output the tool makes or replaces, and what its name leads to is
+    never lost or changed in kind: the input itself, a link, a file kept
+    read-only or linked under another name, the file's permissions."""
+    text, converted_text = tool.sample
+    name = "a" + tool.ext
+    out = name + tool.suffix
+    converted = tool.opened(name) + tool.confirmation + tool.done
+
+    def converts(case_name, files, want, **fields):
+        return Case(case_name, [name], converted, 0, stdin=tool.answers,
+                    files={**tool.beside, name: text, **files}, want=want, **fields)
+
     return [
-        Case(f"output is the input through a {kind}", ["a.srt"], opened("a.srt"), 1,
-             stderr=SAME_FILE, files={"a.srt": SAME_FILE_INPUT, out: link},
-             want={"a.srt": SAME_FILE_INPUT, out: SAME_FILE_INPUT}, waits=False)
-        for kind, link in (("hard link", Hardlink("a.srt")), ("symbolic link", Symlink("a.srt")))
+        Case("only the first of two files", [name, "b" + tool.ext], converted, 0,
+             stdin=tool.answers, files={**tool.beside, name: text, "b" + tool.ext: text},
+             want={out: converted_text, "b" + tool.ext + tool.suffix: None}, waits=True),
+        converts("existing output replaced", {out: b"old" * 1000}, {out: converted_text}),
+        converts("new output made with mode 0666 less the umask", {},
+                 {out: WithMode(converted_text, 0o640)}, umask=0o027, not_on=NEEDS_PERMISSION_BITS),
+        converts("existing output keeps its mode", {out: WithMode(b"old\n", 0o604)},
+                 {out: WithMode(converted_text, 0o604)}, umask=0o027,
+                 not_on=NEEDS_PERMISSION_BITS),
     ] + [
-        Case("dangling link as the output creates its target", ["a.srt"], converted, 0,
-             files={"a.srt": b"<i>a</i>\n", out: Symlink("made.txt")}, want={"made.txt": b"a\n"}),
-        Case("existing output keeps its other names", ["a.srt"], converted, 0,
-             files={"a.srt": b"a\n", out: b"old\n", "other.txt": Hardlink(out)},
-             want={out: b"a\n", "other.txt": b"a\n"}),
-        Case("read-only existing output", ["a.srt"], opened("a.srt"), 1,
+        Case(f"output is the input through a {kind}", [name], tool.opened(name), 1,
+             stderr=SAME_FILE, files={**tool.beside, name: SAME_FILE_INPUT, out: link},
+             want={name: SAME_FILE_INPUT, out: SAME_FILE_INPUT}, waits=tool.waits_on_failure)
+        for kind, link in (("hard link", Hardlink(name)), ("symbolic link", Symlink(name)))
+    ] + [
+        converts("dangling link as the output creates its target", {out: Symlink("made.out")},
+                 {"made.out": converted_text}),
+        converts("existing output keeps its other names", {out: b"old\n", "other.out": Hardlink(out)},
+                 {out: converted_text, "other.out": converted_text}),
+        Case("read-only existing output", [name], tool.opened(name), 1,
              stderr="Error creating output file: Permission denied\n",
-             files={"a.srt": b"a\n", out: ReadOnly(b"old\r\n")}, unprivileged=True,
-             want={out: b"old\r\n"}, waits=False, not_on=NEEDS_READ_ONLY_FILE),
+             files={**tool.beside, name: text, out: ReadOnly(b"old\r\n")}, unprivileged=True,
+             want={out: b"old\r\n"}, waits=tool.waits_on_failure, not_on=NEEDS_READ_ONLY_FILE),
     ]
 
 
-def closed_stream_cases(opened, suffix):
+def closed_stream_cases(tool):
     """Standard descriptors closed at the start, and a console that goes away:
     the conversion is whole, the output holds no console text, status 0."""
-    files = {"a.srt": b"<b>a</b>\nb\nc\n"}
-    want = {"a.srt" + suffix: b"a\nb\nc\n"}
-    full = opened("a.srt") + EXIT_LINE
+    text, converted_text = tool.sample
+    name = "a" + tool.ext
+    files = {**tool.beside, name: text}
+    want = {name + tool.suffix: converted_text}
+    full = tool.opened(name) + tool.confirmation + tool.done
     return [
-        Case(f"descriptors {' '.join(map(str, closed))} closed", ["a.srt"],
+        Case(f"descriptors {' '.join(map(str, closed))} closed", [name],
              "" if 1 in closed else full, 0, files=files, want=want, closed=closed,
              not_on=WINE_CLOSED_CONSOLE if {0, 1} <= set(closed) else {})
         for closed in ((0,), (1,), (2,), (0, 1, 2))
     ] + [
-        Case("console pipe closed early", ["a.srt"], "", 0, files=files, want=want,
+        Case("console pipe closed early", [name], "", 0, files=files, want=want,
              console_gone=True),
     ]
 
@@ -582,18 +650,16 @@ NEEDS_FILE_SIZE_LIMIT = {"windows": "the limit is POSIX's setrlimit"}
 BUFFER_LIMIT = 4000 << 10
 
 
-def ending_cases(opened, suffix, before, done, convert, beside=None, stdin=b""):
+def ending_cases(tool):
     """Nothing half-written, whatever ends the run once the output is open: an
     interrupt during the conversion removes the output, new or replaced; at the
     last wait it leaves the finished output; a signal ignored at the start stays
     ignored; a failure removes only the regular file the name leads to, emptied
-    first when other names share it. before and done are what the tool prints
-    before and after its conversion, convert what it makes of given bytes;
-    beside, files it needs (linecue's settings); stdin, its answers."""
-    beside = beside or {}
-    name, out = "big.txt", "big.txt" + suffix
-    started = opened(name) + before
-    finished = started + done
+    first when other names share it."""
+    beside, stdin, convert = tool.beside, tool.answers, tool.convert
+    name, out = "big.txt", "big.txt" + tool.suffix
+    started = tool.opened(name) + tool.confirmation
+    finished = started + tool.done
     fed = {**beside, name: Fifo(BIG_TEXT)}
     old = b"1\r\n0:01 --> 0:02\r\nkept\r\n"  # the same on every system
     mem = {**beside, name: Symlink("/proc/self/mem")}
@@ -639,6 +705,29 @@ def ending_cases(opened, suffix, before, done, convert, beside=None, stdin=b""):
              stderr="Error reading input file: Cannot allocate memory\n",
              files={**beside, name: BIG_TEXT}, want={out: None}, address_limit=BUFFER_LIMIT,
              not_on=NEEDS_ADDRESS_LIMIT),
+    ]
+
+
+def srt_tool(title, suffix):
+    """A tool that takes .srt and .txt files, converts <b>n</b> to n and ends
+    a failed run at once."""
+    return Tool(
+        title=title, ext=".srt", suffix=suffix,
+        hints=("Please drag and drop the srt file onto the EXE itself, not onto this screen.\n"
+               "srtファイルをこの画面ではなく、EXE本体にドラッグ＆ドロップしてください。\n"),
+        refusal="Files other than .srt and .txt.: {}\n",
+        refused=[("capital extension", "movie.SRT"), ("other extension", "a.sub"),
+                 ("other extension, name beyond ASCII", "字幕表 🎬.SRT"),
+                 ("path without a dot", "README"), ("dot in the folder only", "old.clips/README")],
+        waits_on_failure=False, sample=(b"<i>a</i>\n", b"a\n"))
+
+
+def srt_tool_cases(title, suffix):
+    """The frame's cases for a tool that takes .srt and .txt files."""
+    tool = srt_tool(title, suffix)
+    return frame_cases(tool) + [
+        Case("text file accepted", ["notes.txt"], tool.opened("notes.txt") + EXIT_LINE, 0,
+             files={"notes.txt": b"<b>n</b>\n"}, want={"notes.txt" + suffix: b"n\n"}),
     ]
 
 

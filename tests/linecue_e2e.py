@@ -6,13 +6,12 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import (ADDRESS_LIMIT, EXIT_LINE, LONGER_THAN_THE_LIMIT, NEEDS_ADDRESS_LIMIT,  # noqa: E402
-                 NEEDS_READ_ONLY_FILE, NEEDS_UNWRITABLE_FOLDER, SAME_FILE, SEP,
-                 WINDOWS_NAME_TOO_LONG, WINDOWS_READ_ERROR,
-                 NOT_UNDER_WINE_SIGNALS, WINE_CLOSED_CONSOLE, WINE_CTRL_C, Case, Dir, Hardlink, ReadOnly, Symlink,
-                 arg_bytes, banner, dropped_name_cases, ending_cases, main)
+from e2e import (ADDRESS_LIMIT, EXIT_LINE, NEEDS_ADDRESS_LIMIT,  # noqa: E402
+                 NOT_UNDER_WINE_SIGNALS, SEP, WINE_CTRL_C, Case, Dir, Symlink, Tool, arg_bytes,
+                 banner, dropped_name_cases, frame_cases, main)
 
-BANNER = banner("--- linecue version 0.03 ---")
+TITLE = "--- linecue version 0.03 ---"
+BANNER = banner(TITLE)
 HINTS = ("Please drag and drop the txt file onto the EXE itself, not onto this screen.\n"
          "txtファイルをこの画面ではなく、EXE本体にドラッグ＆ドロップしてください。\n")
 NO_SETTINGS = "Initial Setup Error: App name is different! Convert with default name.\n"
@@ -56,7 +55,6 @@ LONG_LINE = b"x" * (40 << 20)
 ASKED = (NO_SETTINGS + ASK_LENGTH + "長さ 2.330 秒\n" + ASK_INTERVAL + confirm("2.330", "0.550")
          + DONE)
 FINITE = "Error: the length and the interval must be finite numbers of seconds.\n"
-LONG_NAME = "a" * 251 + ".txt"  # its output name is longer than any file name may be
 # Longer than Windows' 260 characters even as typed, relative to the folder.
 LONG_PATH = SEP.join(["d" * 90] * 3) + SEP + "talk.txt"
 LONG_FILE = LONG_PATH.replace(SEP, "/")
@@ -69,6 +67,17 @@ KILLED = dict(status=-signal.SIGKILL)
 TENTHS_SRT = (b"".join(b"%d\n00:00:00,%03d --> 00:00:00,%03d\nx\n\n" % (i, 100 * i - 100, 100 * i)
                        for i in range(1, 10))
               + b"10\n00:00:00,900 --> 00:00:01,000\nx\n\n")
+# For the frame's cases: the settings beside the input, so that the tool asks
+# nothing and confirms; a failed run waits for Enter.
+LINECUE = Tool(title=TITLE, ext=".txt", suffix=".srt", hints=HINTS,
+               refusal="Files other than .txt.: {}\n",
+               refused=[("other extension", "movie.srt"),
+                        ("other extension, name beyond ASCII", "字幕表 🎬.srt"),
+                        ("capital extension", "NOTES.TXT"),
+                        ("dot in the folder only", "old.clips/README")],
+               waits_on_failure=True, sample=(TALK, TALK_SRT),
+               confirmation=confirm("2.330", "0.550"), answers=b"\n", done=DONE,
+               beside={"initsrt.txt": SETTINGS}, convert=lambda text: cues(text))
 
 # The user's settings: in $XDG_CONFIG_HOME, which every case sets to config/, or
 # in ~/.config; run_case sets HOME to home/.
@@ -164,28 +173,45 @@ def at_prompt(name, stdout, sig, settings=None, old=None, windows=None):
                 windows=windows or WINE_CTRL_C)
 
 
-cases = [
-    Case("no argument", [], BANNER + HINTS, 1),
-    Case("settings and a text file", ["talk.txt"], BANNER + CONVERTED, 0,
-         files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT}),
-    Case("renamed executable finds its settings", ["talk.txt"], BANNER + CONVERTED, 0,
-         exe_name="subtitle-maker", files={"initsrt.txt": SETTINGS, "talk.txt": TALK},
-         want={"talk.txt.srt": TALK_SRT}),
+def placed(name, exe_name):
+    """The settings beside an executable so named and placed are found."""
+    folder = exe_name.rpartition("/")[0]
+    settings = (folder + "/" if folder else "") + "initsrt.txt"
+    return Case(name, ["talk.txt"], BANNER + CONVERTED, 0, exe_name=exe_name,
+                files={settings: SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT})
+
+
+def refused_runs(names, stdout, files, stdin=b""):
+    """A run refused before its conversion, under the first name with no output
+    before it (none is left), under the second with one (it keeps its bytes)."""
+    new, existing = names
+    return [
+        Case(new, ["talk.txt"], stdout, 1, stdin=stdin, files=files, want={"talk.txt.srt": None},
+             waits=True),
+        Case(existing, ["talk.txt"], stdout, 1, stdin=stdin, files={**files, "talk.txt.srt": OLD},
+             want={"talk.txt.srt": OLD}, waits=True),
+    ]
+
+
+# A settings file that gives 0 gives nothing: that value is asked for.
+ZERO_SETTINGS = [
+    ("zero length in the settings file is asked for", b"length=0\ninterval=0.55\n", b"2.33\n",
+     ASK_LENGTH),
+    ("zero interval in the settings file is asked for", b"length=2.33\ninterval=0.0\n", b"0.55\n",
+     "長さ 2.330 秒\n" + ASK_INTERVAL),
+    ("zero length and interval in the settings file are asked for",
+     b"length=0.000\ninterval=0e3\n", b"2.33\n0.55\n", ASK_LENGTH + "長さ 2.330 秒\n" + ASK_INTERVAL),
+]
+
+cases = frame_cases(LINECUE) + [
+    placed("settings and a text file", ""),
+    placed("renamed executable finds its settings", "subtitle-maker"),
     # Code page 932 ends the form of 表 in the byte of '\'.
-    Case("executable renamed 字幕表 finds its settings", ["talk.txt"], BANNER + CONVERTED, 0,
-         exe_name="字幕表", files={"initsrt.txt": SETTINGS, "talk.txt": TALK},
-         want={"talk.txt.srt": TALK_SRT}),
-    Case("executable in a folder whose name holds 表", ["talk.txt"], BANNER + CONVERTED, 0,
-         exe_name="字幕表/linecue", files={"字幕表/initsrt.txt": SETTINGS, "talk.txt": TALK},
-         want={"talk.txt.srt": TALK_SRT}),
-    Case("executable in a folder beyond 260 characters", ["talk.txt"], BANNER + CONVERTED, 0,
-         exe_name=LONG_FOLDER + "/linecue",
-         files={LONG_FOLDER + "/initsrt.txt": SETTINGS, "talk.txt": TALK},
-         want={"talk.txt.srt": TALK_SRT}),
-    Case("renamed executable in a folder with blanks and non-ASCII letters", ["talk.txt"],
-         BANNER + CONVERTED, 0, exe_name="Meine Übersetzungen/subtitle maker",
-         files={"Meine Übersetzungen/initsrt.txt": SETTINGS, "talk.txt": TALK},
-         want={"talk.txt.srt": TALK_SRT}),
+    placed("executable renamed 字幕表 finds its settings", "字幕表"),
+    placed("executable in a folder whose name holds 表", "字幕表/linecue"),
+    placed("executable in a folder beyond 260 characters", LONG_FOLDER + "/linecue"),
+    placed("renamed executable in a folder with blanks and non-ASCII letters",
+           "Meine Übersetzungen/subtitle maker"),
     Case("both values typed", ["talk.txt"],
          BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ 2.330 秒\n" + ASK_INTERVAL
          + confirm("2.330", "0.550") + DONE, 0,
@@ -213,13 +239,6 @@ cases = [
     Case("path without a dot", ["README"], BANNER + opened("README") + confirm("2.330", "0.550") + DONE,
          0, files={"initsrt.txt": SETTINGS, "README": b"x\n"},
          want={"README.srt": b"1\n00:00:00,000 --> 00:00:02,330\nx\n\n"}),
-    Case("only the first of two files", ["a.txt", "b.txt"],
-         BANNER + opened("a.txt") + confirm("2.330", "0.550") + DONE, 0,
-         files={"initsrt.txt": SETTINGS, "a.txt": b"a\n", "b.txt": b"b\n"},
-         want={"a.txt.srt": b"1\n00:00:00,000 --> 00:00:02,330\na\n\n", "b.txt.srt": None}),
-    Case("existing output replaced", ["talk.txt"], BANNER + CONVERTED, 0,
-         files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": b"old" * 1000},
-         want={"talk.txt.srt": TALK_SRT}),
     # Not nul.txt: on Windows that name is the null device.
     Case("nul byte kept", ["zero.txt"], BANNER + opened("zero.txt") + SETTLED, 0,
          files={"initsrt.txt": SETTINGS, "zero.txt": b"a\0b\n"},
@@ -246,64 +265,26 @@ cases = [
          want={"clips v1.2/talk.txt.srt": TALK_SRT}),
     Case("path longer than 260 characters", [LONG_PATH], BANNER + opened(LONG_PATH) + SETTLED, 0,
          files={"initsrt.txt": SETTINGS, LONG_FILE: TALK}, want={LONG_FILE + ".srt": TALK_SRT}),
-    Case("other extension", ["movie.srt"], BANNER + "Files other than .txt.: movie.srt\n", 1,
-         files={"movie.srt": b"x\n"}, want={"movie.srt.srt": None}, waits=True),
-    Case("other extension, name beyond ASCII", ["字幕表 🎬.srt"],
-         BANNER.encode() + b"Files other than .txt.: " + arg_bytes("字幕表 🎬.srt") + b"\n", 1,
-         files={"字幕表 🎬.srt": b"x\n"}, waits=True),
-    Case("capital extension", ["NOTES.TXT"], BANNER + "Files other than .txt.: NOTES.TXT\n", 1,
-         files={"NOTES.TXT": b"x\n"}),
-    Case("dot in the folder only", [f"old.clips{SEP}README"],
-         BANNER + f"Files other than .txt.: old.clips{SEP}README\n", 1,
-         files={"old.clips/README": b"x\n"}),
-    Case("missing input", ["gone.txt"], BANNER, 1,
-         stderr="Error opening input file: No such file or directory\n", want={"gone.txt.srt": None}, waits=True),
-    Case("input is a directory", ["d.txt"], BANNER, 1,
-         stderr="Error opening input file: Is a directory\n", files={"d.txt": Dir()},
-         want={"d.txt.srt": None}, waits=True),
-    Case("output name is a directory", ["talk.txt"], BANNER + opened("talk.txt"), 1,
-         stderr="Error creating output file: Is a directory\n",
-         files={"talk.txt": TALK, "talk.txt.srt": Dir()}, waits=True),
-    Case("folder not writable", ["talk.txt"], BANNER + opened("talk.txt"), 1,
-         stderr="Error creating output file: Permission denied\n",
-         files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, unprivileged=True,
-         want={"talk.txt.srt": None},
-         not_on=NEEDS_UNWRITABLE_FOLDER),
-    Case("output name too long", [LONG_NAME], BANNER + opened(LONG_NAME), 1,
-         stderr="Error creating output file: File name too long\n", files={LONG_NAME: b"x\n"},
-         windows=WINDOWS_NAME_TOO_LONG),
-    Case("disk full", ["talk.txt"], BANNER + opened("talk.txt") + confirm("2.330", "0.550"), 1,
-         stderr="Error writing output file: No space left on device\n",
-         files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": Symlink("/dev/full")},
-         want={"talk.txt.srt": Symlink("/dev/full")}, waits=True),
-    Case("input read error", ["mem.txt"], BANNER + opened("mem.txt") + confirm("2.330", "0.550"), 1,
-         stderr="Error reading input file: Input/output error\n",
-         files={"initsrt.txt": SETTINGS, "mem.txt": Symlink("/proc/self/mem")},
-         want={"mem.txt.srt": None},
-         windows=WINDOWS_READ_ERROR),
-    Case("line longer than the memory allows", ["big.txt"],
-         BANNER + opened("big.txt") + confirm("2.330", "0.550"), 1,
-         stderr="Error reading input file: Cannot allocate memory\n", stdin=b"\n",
-         files={"initsrt.txt": SETTINGS, "big.txt": LONGER_THAN_THE_LIMIT},
-         want={"big.txt.srt": None}, waits=True, address_limit=ADDRESS_LIMIT,
-         not_on=NEEDS_ADDRESS_LIMIT),
     # The reader's buffer grows without holding the old and the new one at once.
     Case("line of 40 MiB within twice its size of memory", ["long.txt"],
          BANNER + opened("long.txt") + SETTLED, 0,
          files={"initsrt.txt": SETTINGS, "long.txt": LONG_LINE + b"\n"},
          want={"long.txt.srt": b"1\n00:00:00,000 --> 00:00:02,330\n" + LONG_LINE + b"\n\n"},
          address_limit=2 * len(LONG_LINE) + ADDRESS_LIMIT // 4, not_on=NEEDS_ADDRESS_LIMIT),
-    Case("settings file longer than the memory allows", ["talk.txt"],
-         BANNER + opened("talk.txt") + ASKED, 0, stdin=b"2.33\n0.55\n\n\n",
-         files={"initsrt.txt": Symlink("/dev/zero"), "talk.txt": TALK},
-         want={"talk.txt.srt": TALK_SRT}, address_limit=ADDRESS_LIMIT, not_on=NEEDS_ADDRESS_LIMIT),
-    Case("settings file read error", ["talk.txt"], BANNER + opened("talk.txt") + ASKED, 0,
-         stdin=b"2.33\n0.55\n\n\n",
-         files={"initsrt.txt": Symlink("/proc/self/mem"), "talk.txt": TALK},
-         want={"talk.txt.srt": TALK_SRT}),
-    Case("nan typed", ["talk.txt"],
-         BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ nan 秒\n" + ASK_INTERVAL + FINITE,
-         1, stdin=b"nan\n1\n", files={"talk.txt": TALK}, want={"talk.txt.srt": None}, waits=True),
+    # A settings file that cannot be read is one not found: both values are asked for.
+    *[Case(name, ["talk.txt"], BANNER + opened("talk.txt") + ASKED, 0, stdin=b"2.33\n0.55\n\n\n",
+           files={"initsrt.txt": Symlink(target), "talk.txt": TALK},
+           want={"talk.txt.srt": TALK_SRT}, **fields)
+      for name, target, fields in (
+          ("settings file longer than the memory allows", "/dev/zero",
+           dict(address_limit=ADDRESS_LIMIT, not_on=NEEDS_ADDRESS_LIMIT)),
+          ("settings file read error", "/proc/self/mem", {}))],
+    *[Case(name, ["talk.txt"], BANNER + opened("talk.txt") + asked + SETTLED, 0, stdin=typed,
+           files={"initsrt.txt": settings, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT})
+      for name, settings, typed, asked in ZERO_SETTINGS],
+    *refused_runs(("nan typed", "nan typed keeps an existing output"),
+                  BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ nan 秒\n"
+                  + ASK_INTERVAL + FINITE, files={"talk.txt": TALK}, stdin=b"nan\n1\n"),
     Case("infinite interval in the settings", ["talk.txt"], BANNER + opened("talk.txt") + FINITE, 1,
          files={"initsrt.txt": b"length=1\ninterval=inf\n", "talk.txt": TALK},
          want={"talk.txt.srt": None}),
@@ -317,64 +298,40 @@ cases = [
          BANNER + opened("talk.txt") + confirm("144115188075855872.000", "1.000") + DONE, 0,
          files={"initsrt.txt": b"length=144115188075855872\ninterval=1\n", "talk.txt": b"a\n"},
          want={"talk.txt.srt": b"1\n00:00:00,000 --> 40031996687737:44:32,000\na\n\n"}),
-    Case("length beyond the bound refused before the confirmation", ["talk.txt"],
-         BANNER + opened("talk.txt") + beyond(1), 1,
-         files={"initsrt.txt": b"length=144115188075855904\ninterval=1\n", "talk.txt": b"a\n"},
-         want={"talk.txt.srt": None}, waits=True),
-    Case("huge length refused before the confirmation", ["talk.txt"],
-         BANNER + opened("talk.txt") + beyond(1), 1,
-         files={"initsrt.txt": b"length=1e308\ninterval=1\n", "talk.txt": TALK},
-         want={"talk.txt.srt": None}, waits=True),
+    *refused_runs(("length beyond the bound refused before the confirmation",
+                   "length beyond the bound refused keeps an existing output"),
+                  BANNER + opened("talk.txt") + beyond(1),
+                  files={"initsrt.txt": b"length=144115188075855904\ninterval=1\n", "talk.txt": b"a\n"}),
+    *refused_runs(("huge length refused before the confirmation",
+                   "huge length refused keeps an existing output"),
+                  BANNER + opened("talk.txt") + beyond(1),
+                  files={"initsrt.txt": b"length=1e308\ninterval=1\n", "talk.txt": TALK}),
     Case("tenths summing to a second show it", ["talk.txt"],
          BANNER + opened("talk.txt") + "長さ 0.100 秒\n" + ASK_INTERVAL + confirm("0.100", "0.000")
          + DONE, 0,
          stdin=b"0\n", files={"initsrt.txt": b"length=0.1\n", "talk.txt": b"x\n" * 10},
          want={"talk.txt.srt": TENTHS_SRT}),
-    Case("huge length refused keeps an existing output", ["talk.txt"],
-         BANNER + opened("talk.txt") + beyond(1), 1,
-         files={"initsrt.txt": b"length=1e308\ninterval=1\n", "talk.txt": TALK, "talk.txt.srt": OLD},
-         want={"talk.txt.srt": OLD}, waits=True),
     # Until the user confirms, an existing output keeps its bytes, whatever ends the run.
-    Case("ctrl-c at the confirmation keeps an existing output", ["talk.txt"],
-         BANNER + opened("talk.txt") + confirm("2.330", "0.550"), -signal.SIGINT,
-         files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": OLD},
-         want={"talk.txt.srt": OLD}, waits=True, ended_by=signal.SIGINT, windows=WINE_CTRL_C),
-    Case("window closed at the confirmation keeps an existing output", ["talk.txt"],
-         BANNER + opened("talk.txt") + confirm("2.330", "0.550"), -signal.SIGHUP,
-         files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": OLD},
-         want={"talk.txt.srt": OLD}, waits=True, ended_by=signal.SIGHUP, windows=KILLED),
-    Case("ctrl-c at the confirmation removes a new output", ["talk.txt"],
-         BANNER + opened("talk.txt") + confirm("2.330", "0.550"), -signal.SIGINT,
-         files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": None},
-         waits=True, ended_by=signal.SIGINT, windows=WINE_CTRL_C),
-    Case("nan typed keeps an existing output", ["talk.txt"],
-         BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ nan 秒\n" + ASK_INTERVAL + FINITE,
-         1, stdin=b"nan\n1\n", files={"talk.txt": TALK, "talk.txt.srt": OLD},
-         want={"talk.txt.srt": OLD}, waits=True),
-    *[Case(f"output is the input through a {kind}", ["talk.txt"], BANNER + opened("talk.txt"), 1,
-           stderr=SAME_FILE, files={"initsrt.txt": SETTINGS, "talk.txt": OLD, "talk.txt.srt": link},
-           want={"talk.txt": OLD, "talk.txt.srt": OLD}, waits=True)
-      for kind, link in (("hard link", Hardlink("talk.txt")), ("symbolic link", Symlink("talk.txt")))],
-    Case("dangling link as the output creates its target", ["talk.txt"], BANNER + CONVERTED, 0,
-         files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": Symlink("made.srt")},
-         want={"made.srt": TALK_SRT}),
-    Case("read-only existing output", ["talk.txt"], BANNER + opened("talk.txt"), 1,
-         stderr="Error creating output file: Permission denied\n",
-         files={"initsrt.txt": SETTINGS, "talk.txt": TALK, "talk.txt.srt": ReadOnly(OLD)},
-         unprivileged=True, want={"talk.txt.srt": OLD}, waits=True, not_on=NEEDS_READ_ONLY_FILE),
-    # Closed standard descriptors read as an empty console and write to none:
-    # no file takes their numbers.
-    *[Case(f"descriptors {' '.join(map(str, closed))} closed", ["talk.txt"],
-           "" if 1 in closed else BANNER + CONVERTED, 0,
-           files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT},
-           closed=closed, not_on=WINE_CLOSED_CONSOLE if {0, 1} <= set(closed) else {})
-      for closed in ((0,), (1,), (2,), (0, 1, 2))],
+    *[Case(name, ["talk.txt"], BANNER + opened("talk.txt") + confirm("2.330", "0.550"), -sig,
+           files={"initsrt.txt": SETTINGS, "talk.txt": TALK, **old},
+           want={"talk.txt.srt": old.get("talk.txt.srt")}, waits=True, ended_by=sig,
+           windows=WINE_CTRL_C if sig == signal.SIGINT else KILLED)
+      for name, sig, old in (
+          ("ctrl-c at the confirmation keeps an existing output", signal.SIGINT,
+           {"talk.txt.srt": OLD}),
+          ("window closed at the confirmation keeps an existing output", signal.SIGHUP,
+           {"talk.txt.srt": OLD}),
+          ("ctrl-c at the confirmation removes a new output", signal.SIGINT, {}))],
+    # The rest of the last answer's line goes with it: the confirmation waits
+    # for an Enter of its own.
+    Case("typed answers: the confirmation waits for its own Enter", ["talk.txt"],
+         BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ 2.330 秒\n" + ASK_INTERVAL
+         + confirm("2.330", "0.550"), -signal.SIGINT, stdin=b"2.33\n0.55 seconds\n",
+         files={"talk.txt": TALK, "talk.txt.srt": OLD}, want={"talk.txt.srt": OLD}, waits=True,
+         ended_by=signal.SIGINT, windows=WINE_CTRL_C),
     Case("descriptor 0 closed: the prompts read nothing", ["talk.txt"],
          BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + input_ended("length"), 1,
          files={"talk.txt": b"2\n3\nx\n"}, want={"talk.txt.srt": None}, closed=(0,)),
-    Case("console pipe closed early", ["talk.txt"], "", 0,
-         files={"initsrt.txt": SETTINGS, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT},
-         console_gone=True),
     Case("wildcard argument: the first match converted", ["*.txt"],
          BANNER + opened("a.txt") + SETTLED, 0,
          files={"initsrt.txt": SETTINGS, "a.txt": b"a\n", "b.txt": b"b\n"},
@@ -393,8 +350,8 @@ cases = [
         not_on=NOT_UNDER_WINE_SIGNALS),
     at_prompt("interrupt at the interval prompt keeps an existing output",
               "長さ 3.000 秒\n" + ASK_INTERVAL, signal.SIGINT, settings=b"length=3\n", old=OLD),
-] + ending_cases(lambda name: BANNER + opened(name), ".srt", before=confirm("2.330", "0.550"),
-                 done=DONE, convert=cues, beside={"initsrt.txt": SETTINGS}, stdin=b"\n")
+
+]
 
 
 # Values as users write them, and names that must not speak to the terminal.

@@ -4,23 +4,11 @@
 #include <string>
 
 #include "block_size.h"
+#include "line_ends.h"
 #include "line_reader.h"
 #include "output_file.h"
 #include "platform.h"
 #include "temp_file.h"
-
-// The bytes a body leaves in its file on this system, given those it leaves on
-// POSIX. On Windows a CR LF read arrives as '\n' and is written as CR LF again,
-// so only a '\n' without a CR before it gains one.
-inline std::string on_disk(const std::string& posix) {
-  if (!platform::kCrlfLineEnds) return posix;
-  std::string out;
-  for (const char c : posix) {
-    if (c == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 // The bytes the body writes for the given file contents, read in blocks of block_size.
 template <class Body>
