@@ -17,6 +17,17 @@ void on_interrupt() {
   if (removable()) platform::discard_output(output);
 }
 
+// Runs a change of the state while interrupts wait; its result and errno.
+template <class Change>
+bool while_held(Change change) {
+  platform::hold_interrupts();
+  const bool done = change();
+  const int err = errno;
+  platform::release_interrupts();
+  errno = err;
+  return done;
+}
+
 }  // namespace
 
 int open(const platform::Path& path) {
@@ -25,24 +36,20 @@ int open(const platform::Path& path) {
 }
 
 bool start() {
-  platform::hold_interrupts();
-  const bool emptied = platform::empty_output(output.fd);
-  const int err = errno;
-  if (emptied) started = 1;
-  platform::release_interrupts();
-  errno = err;
-  return emptied;
+  return while_held([] {
+    if (!platform::empty_output(output.fd)) return false;
+    started = 1;
+    return true;
+  });
 }
 
 bool finish() {
-  platform::hold_interrupts();
-  const bool closed = platform::close_file(output.fd);
-  const int err = errno;
-  output.fd = -1;
-  if (closed) ended = 1;
-  platform::release_interrupts();
-  errno = err;
-  return closed;
+  return while_held([] {
+    const bool closed = platform::close_file(output.fd);
+    output.fd = -1;
+    if (closed) ended = 1;
+    return closed;
+  });
 }
 
 void discard() {
