@@ -32,18 +32,18 @@ void run_to(const platform::Path& path, Stage stage) {
 TEST(RunOutputDeathTest, AnInterruptLeavesWhatHeldBeforeOrAWholeOutput) {
   const struct {
     const char* name;
-    bool existed;
     Stage stage;
+    bool existed;
     bool stays;
   } rows[] = {
-      {"created, at once", false, Stage::opened, false},
-      {"created and started", false, Stage::started, false},
-      {"created and finished", false, Stage::finished, true},
-      {"existing, not started", true, Stage::opened, true},
-      {"existing and started", true, Stage::started, false},
-      {"existing and finished", true, Stage::finished, true},
-      {"existing, discarded before it started", true, Stage::discarded, true},
-      {"created, discarded", false, Stage::discarded, false},
+      {"created, at once", Stage::opened, false, false},
+      {"created and started", Stage::started, false, false},
+      {"created and finished", Stage::finished, false, true},
+      {"existing, not started", Stage::opened, true, true},
+      {"existing and started", Stage::started, true, false},
+      {"existing and finished", Stage::finished, true, true},
+      {"existing, discarded before it started", Stage::discarded, true, true},
+      {"created, discarded", Stage::discarded, false, false},
   };
   for (const auto& r : rows) {
     const TempDir dir;
