@@ -23,7 +23,6 @@ void run_to(const platform::Path& path, Stage stage) {
   if (stage == Stage::finished && !run_output::finish()) std::_Exit(4);
   if (stage == Stage::discarded) run_output::discard();
   (void)raise(SIGTERM);
-  std::_Exit(5);
 }
 
 // What an interrupt leaves at each stage: an output this run created, or one
