@@ -14,23 +14,23 @@ namespace {
 // product rounds: whole seconds are lost, then minutes and seconds go negative.
 constexpr double kMaxCueSeconds = 0x1p57;
 
-// Like printf's %0*lld: the sign counts toward the width.
-char* put_padded(char* p, long long value, int width) {
+// Like printf's %0*lld: the sign counts toward the width. Out of line, so that
+// put_field's path for the common fields stays as short as it is.
+[[gnu::noinline]] char* put_padded(char* p, long long value, int width) {
   auto u = static_cast<unsigned long long>(value);
   if (value < 0) {
     u = 0 - u;
     *p++ = '-';
     --width;
   }
-  char digits[20];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
+  // Written from the last digit back, with no buffer of its own, which the
+  // stack protector would check on every call.
+  int n = 1;
+  for (auto rest = u / 10; rest != 0; rest /= 10) ++n;
   for (int i = n; i < width; ++i) *p++ = '0';
-  while (n > 0) *p++ = digits[--n];
-  return p;
+  char* const end = p + n;
+  for (char* q = end; q != p; u /= 10) *--q = static_cast<char>('0' + u % 10);
+  return end;
 }
 
 // "000" to "999": the fields of a time code are copied, not divided out.
