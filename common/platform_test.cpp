@@ -204,23 +204,28 @@ class OpenDir {
   const int fd;
 };
 
-// An inode number is unique on its file system only: /proc and /sys are both
-// inode 1, each on a file system of its own.
+// An inode number is unique on its file system only: the roots of /proc, /sys
+// and /dev are each inode 1, each on a file system of its own.
 TEST(Platform, SameFileTellsFilesApartByDeviceAndInode) {
   const OpenDir proc("/proc");
   const OpenDir proc_again("/proc");
-  const OpenDir sys("/sys");
   ASSERT_LE(0, proc.fd);
   ASSERT_LE(0, proc_again.fd);
-  ASSERT_LE(0, sys.fd);
   struct stat proc_st {};
-  struct stat sys_st {};
   ASSERT_EQ(0, fstat(proc.fd, &proc_st));
-  ASSERT_EQ(0, fstat(sys.fd, &sys_st));
-  ASSERT_EQ(proc_st.st_ino, sys_st.st_ino);
-  ASSERT_NE(proc_st.st_dev, sys_st.st_dev);
-  EXPECT_FALSE(platform::same_file(proc.fd, sys.fd));
   EXPECT_TRUE(platform::same_file(proc.fd, proc_again.fd));
+  // A system in a chroot may have some of them only as empty folders.
+  for (const char* other : {"/sys", "/dev", "/dev/pts", "/dev/shm"}) {
+    const OpenDir dir(other);
+    struct stat st {};
+    if (dir.fd < 0 || fstat(dir.fd, &st) != 0 || st.st_ino != proc_st.st_ino ||
+        st.st_dev == proc_st.st_dev) {
+      continue;
+    }
+    EXPECT_FALSE(platform::same_file(proc.fd, dir.fd)) << other;
+    return;
+  }
+  GTEST_SKIP() << "no file system here whose root has /proc's inode number";
 }
 #endif
 
