@@ -513,15 +513,6 @@ class Packages(unittest.TestCase):
         self.assertEqual([], re.findall(r"^[EW]: .*", proc.stdout, re.M))
 
 
-def cannot_clone():
-    if WINDOWS:
-        return "the .deb and the .tar.gz are Linux packages"
-    if shutil.which("git") is None or run(["git", "-C", SOURCE, "rev-parse"]).returncode != 0:
-        return "the sources are no git checkout"
-    return None
-
-
-@unittest.skipIf(cannot_clone(), cannot_clone())
 def copy_as_cloned(source, dest):
     """The source tree, without its builds and its history, as a clone holds it:
     every folder and file made anew, so that the process's umask sets their
@@ -545,6 +536,7 @@ def copy_as_cloned(source, dest):
                 shutil.copyfileobj(f, out)
 
 
+@unittest.skipIf(WINDOWS, "the .deb and the .tar.gz are Linux packages")
 class ClonedUnderUmask002(unittest.TestCase):
     """A copy of the sources as a clone holds them, the changes not yet committed
     included, built as a release and packaged by a builder whose umask leaves
