@@ -126,9 +126,6 @@ bool same_file(int fd1, int fd2);
 // file may grow while it is read.
 std::size_t size_hint(int fd);
 
-// False when the file could not be removed.
-bool remove_file(const Path& path);
-
 // The folder of the running executable with its trailing separator.
 bool executable_dir(Path& dir);
 

@@ -198,8 +198,6 @@ void release_interrupts() {
   (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-bool remove_file(const Path& path) { return unlink(path.c_str()) == 0; }
-
 bool executable_dir(Path& dir) {
   std::string path;
   if (!executable_path(path)) return false;

@@ -81,6 +81,15 @@ TEST(Platform, SettingsFoldersAreTheExecutablesAlone) {
 }
 #endif
 
+// Removes a file, by a name of any length.
+bool remove_name(const platform::Path& name) {
+#ifdef _WIN32
+  return DeleteFileW(platform::extended_length_path(name).c_str()) != 0;
+#else
+  return std::filesystem::remove(name);
+#endif
+}
+
 // Writes the bytes to a new file of that name, reads them back and removes it.
 std::string round_trip(const platform::Path& name, const std::string& bytes) {
   const int out = open_output(name);
@@ -98,7 +107,7 @@ std::string round_trip(const platform::Path& name, const std::string& bytes) {
     back.append(buf, static_cast<std::size_t>(n));
   EXPECT_EQ(0, n);
   EXPECT_TRUE(platform::close_file(in));
-  EXPECT_TRUE(platform::remove_file(name));
+  EXPECT_TRUE(remove_name(name));
   return back;
 }
 
@@ -140,8 +149,8 @@ TEST(Platform, DiscardingLeavesAFileThatTookTheOutputsName) {
   out.fd = -1;
   platform::discard_output(out);
   EXPECT_TRUE(std::filesystem::exists(name));
-  EXPECT_TRUE(platform::remove_file(name));
-  EXPECT_TRUE(platform::remove_file(moved));
+  EXPECT_TRUE(remove_name(name));
+  EXPECT_TRUE(remove_name(moved));
 }
 
 TEST(Platform, DiscardingRemovesTheOutputOpened) {
@@ -394,7 +403,7 @@ TEST(Platform, AFileHeldByAnotherProgramIsRefusedAccess) {
   EXPECT_EQ(-1, open_output(name));
   EXPECT_EQ(EACCES, errno);
   EXPECT_TRUE(CloseHandle(held));
-  EXPECT_TRUE(platform::remove_file(name));
+  EXPECT_TRUE(remove_name(name));
 }
 #endif
 

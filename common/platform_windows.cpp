@@ -222,8 +222,6 @@ std::size_t size_hint(int fd) {
   return static_cast<std::size_t>(st.st_size);
 }
 
-bool remove_file(const Path& path) { return DeleteFileW(extended_length_path(path).c_str()) != 0; }
-
 bool executable_dir(Path& dir) {
   // Paths may exceed MAX_PATH; grow until the whole name fits.
   Path path(MAX_PATH, L'\0');
