@@ -10,12 +10,8 @@
 #include "block_size.h"
 #include "run_output.h"
 
-// Console output and the key read have no failure to act on: the wait goes on
-// whatever happens.
-void wait_for_enter() {
-  (void)std::fflush(stdout);
-  (void)std::getchar();
-}
+// The key read has no failure to act on: the wait goes on whatever happens.
+void wait_for_enter() { (void)std::getchar(); }
 
 namespace {
 
@@ -41,14 +37,12 @@ int fail(const ToolProfile& profile) {
 
 // perror, keeping the errno of the failure whatever stdout did since.
 void report(const char* what, int err) {
-  (void)std::fflush(stdout);
   errno = err;
   std::perror(what);
 }
 
 // perror's form for a cause that has no errno.
 void report_cause(const char* what, const char* cause) {
-  (void)std::fflush(stdout);
   (void)std::fprintf(stderr, "%s: %s\n", what, cause);
 }
 
@@ -97,6 +91,9 @@ bool convert(const ToolProfile& profile, int in, int out) {
 
 int run_tool(const ToolProfile& profile, int argc, platform::PathChar** argv) {
   platform::init_runtime();
+  // Each console line goes out as it is printed, to a log too: an interrupt,
+  // which ends the process without flushing, loses none of them.
+  (void)std::setvbuf(stdout, nullptr, _IONBF, 0);
   // A locale that cannot be set leaves "C", in which the tools work the same.
   (void)std::setlocale(LC_ALL, "");
   print_banner(profile);
@@ -137,9 +134,6 @@ int run_tool(const ToolProfile& profile, int argc, platform::PathChar** argv) {
     report("Error creating output file", errno);
     return stop(profile, in);
   }
-  // What the run is doing shows before its longest step, in a log too, and
-  // stays there when an interrupt ends the conversion.
-  (void)std::fflush(stdout);
   if (!convert(profile, in, out)) return fail(profile);
   if (profile.done_line != nullptr) std::printf("%s\n", profile.done_line);
   std::printf("\n--- Exit (Press Enter Key) ---\n");

@@ -44,7 +44,6 @@ bool skip_white_space() {
 // input ends, or fails, before any text.
 bool ask(const char* prompt, double& value) {
   platform::print_utf8(prompt);
-  (void)std::fflush(stdout);
   if (!skip_white_space()) return false;
   std::size_t length = 0;
   const double number = read_decimal(typed, length);

@@ -252,6 +252,7 @@ class _Pipe:
 
     def __init__(self, path, content):
         self.path = path
+        self.feeds = isinstance(content, Fifo)
         self.fed = threading.Event()
         self.done = threading.Event()
         self.file = None
@@ -270,7 +271,8 @@ class _Pipe:
                 f.read(content.size)
 
     def drained(self):
-        """Whether the reader has taken every byte fed: it then waits for more."""
+        """Whether the reader has taken every byte fed: it then waits for more.
+        False until the tool has opened the pipe and the harness has fed it."""
         if not self.fed.is_set():
             return False
         unread = array.array("i", [0])
@@ -373,6 +375,10 @@ def _run_holding_stdin(cmd, folder, env, case, pipes):
     Returns what subprocess.run would, with .waited telling whether the tool
     printed all its expected output and then waited in a read of its standard
     input. With case.ended_by, the run is then ended by that signal."""
+    # What the output held before the run: only bytes beyond it are the tool's.
+    written = os.path.join(folder, case.ended_while_writing)
+    old_size = os.path.getsize(written) if case.ended_while_writing and os.path.exists(written) else 0
+
     proc = subprocess.Popen(cmd, cwd=folder, env=env, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             preexec_fn=_child_setup(case))
@@ -395,10 +401,11 @@ def _run_holding_stdin(cmd, folder, env, case, pipes):
         if not case.ended_while_writing:
             return reading(proc.pid, stdin)
         # The tool cannot finish before its input ends: once it has taken all
-        # of it and written some output, it is in the middle of the conversion.
-        written = os.path.join(folder, case.ended_while_writing)
-        return (all(pipe.drained() for pipe in pipes if pipe.file is not None)
-                and os.path.exists(written) and os.path.getsize(written) > 0)
+        # of it and written more than the output held, it is in the middle of
+        # the conversion. Neither holds before the tool has opened both files.
+        feeding = [pipe for pipe in pipes if pipe.feeds]
+        return (bool(feeding) and all(pipe.drained() for pipe in feeding)
+                and os.path.exists(written) and os.path.getsize(written) > old_size)
 
     waited = False
     deadline = time.monotonic() + 60
