@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -14,6 +15,9 @@
 void wait_for_enter() { (void)std::getchar(); }
 
 namespace {
+
+// Why a file that another run of the tools holds is refused.
+constexpr char kInUse[] = "It is in use by another run";
 
 void print_banner(const ToolProfile& profile) {
   std::printf("%s\n", profile.title);
@@ -35,7 +39,7 @@ int fail(const ToolProfile& profile) {
   return 1;
 }
 
-// perror, keeping the errno of the failure whatever stdout did since.
+// perror, keeping the errno of the failure whatever happened since.
 void report(const char* what, int err) {
   errno = err;
   std::perror(what);
@@ -46,50 +50,97 @@ void report_cause(const char* what, const char* cause) {
   (void)std::fprintf(stderr, "%s: %s\n", what, cause);
 }
 
-// Ends a run that fails before its conversion: the output stays as it was, or
-// goes when this run created it.
-int stop(const ToolProfile& profile, int in) {
+// Memory that cannot be had ends the run as an input that cannot be read as
+// lines. It is reported here, not thrown: under a tight limit even the
+// exception could not be made.
+template <bool waits>
+void out_of_memory() {
+  report("Error reading input file", ENOMEM);
   run_output::discard();
-  (void)platform::close_file(in);
-  return fail(profile);
+  if (waits) wait_for_enter();
+  std::exit(1);
 }
 
-// The tool's conversion from the emptied output on, and the closing of both
-// files; false after reporting a failure, the output then discarded.
-bool convert(const ToolProfile& profile, int in, int out) {
-  const std::size_t size = platform::size_hint(in);
-  LineReader fin(in, kIoBlockSize, size);
-  OutputFile fout(out, kIoBlockSize, size);
-  // Buffers that cannot be had are, like a line that outgrows the memory, an
-  // input that cannot be read as lines.
-  int read_error = fout.ok() ? fin.error() : ENOMEM;
-  bool gave_up = false;
-  if (read_error == 0) {
-    try {
-      gave_up = !profile.convert(fin, fout);
-    } catch (const std::bad_alloc&) {
-      read_error = ENOMEM;
-    }
-  }
-  if (read_error == 0) read_error = fin.error();
-  if (!platform::close_file(in) && read_error == 0) read_error = errno;
-  if (gave_up || read_error != 0) {
+// After the tool's work: the input closed, the output written out and closed,
+// or discarded after saying why. False when the run has failed.
+bool conclude(bool done, Conversion& conversion, platform::OpenFile& in) {
+  if (!done) {
     run_output::discard();
-    if (!gave_up) report("Error reading input file", read_error);
     return false;
   }
-  if (!fout.flush() || !run_output::finish()) {
-    const int write_error = errno;
+  int read_error = conversion.input().error();
+  if (!in.close() && read_error == 0) read_error = errno;
+  if (read_error != 0) {
+    report("Error reading input file", read_error);
     run_output::discard();
-    report("Error writing output file", write_error);
+    return false;
+  }
+  if (!conversion.output().flush() || !run_output::finish()) {
+    report("Error writing output file", errno);
+    run_output::discard();
     return false;
   }
   return true;
 }
 
+// From the opening of the input to the closing of both files; false after
+// saying why the run failed. Both files are closed on every path before the
+// run waits for Enter.
+bool convert_file(const ToolProfile& profile, const platform::Path& input_path,
+                  const std::string& input_filename) {
+  platform::OpenFile in(platform::open_input(input_path));
+  if (in.fd() < 0) {
+    report("Error opening input file", errno);
+    return false;
+  }
+  if (platform::lock_for_reading(in.fd()) == platform::Lock::in_use) {
+    report_cause("Error opening input file", kInUse);
+    return false;
+  }
+  std::printf("input_file: %s\n", input_filename.c_str());
+  const std::string output_filename = input_filename + profile.output_suffix;
+  std::printf("output_file: %s\n", output_filename.c_str());
+  switch (run_output::open(input_path + platform::ascii_path(profile.output_suffix),
+                           output_filename, in.fd())) {
+    case run_output::Opened::failed:
+      report("Error creating output file", errno);
+      return false;
+    // Emptying the output would empty the input before a byte of it is read.
+    case run_output::Opened::is_input:
+      report_cause("Error creating output file", "It is the input file");
+      return false;
+    case run_output::Opened::in_use:
+      report_cause("Error creating output file", kInUse);
+      return false;
+    case run_output::Opened::ok:
+      break;
+  }
+  Conversion conversion(in.fd(), run_output::fd());
+  const bool done = profile.work(conversion);
+  return conclude(done && conversion.started(), conversion, in);
+}
+
 }  // namespace
 
+bool Conversion::start() {
+  const std::size_t size = platform::size_hint(in_);
+  fin_.emplace(in_, kIoBlockSize, size);
+  fout_.emplace(out_, kIoBlockSize, size);
+  // Buffers that cannot be had are, like a line that outgrows the memory, an
+  // input that cannot be read as lines; the old output is still as it was.
+  if (fin_->error() != 0 || !fout_->ok()) {
+    report("Error reading input file", fin_->error() != 0 ? fin_->error() : ENOMEM);
+    return false;
+  }
+  if (!run_output::start()) {
+    report("Error creating output file", errno);
+    return false;
+  }
+  return true;
+}
+
 int run_tool(const ToolProfile& profile, int argc, platform::PathChar** argv) {
+  std::set_new_handler(profile.waits_on_failure ? out_of_memory<true> : out_of_memory<false>);
   platform::init_runtime();
   // Each console line goes out as it is printed, to a log too: an interrupt,
   // which ends the process without flushing, loses none of them.
@@ -110,31 +161,7 @@ int run_tool(const ToolProfile& profile, int argc, platform::PathChar** argv) {
     std::printf(profile.extension_message, input_filename.c_str());
     return fail(profile);
   }
-  const int in = platform::open_input(input_path);
-  if (in < 0) {
-    report("Error opening input file", errno);
-    return fail(profile);
-  }
-  std::printf("input_file: %s\n", input_filename.c_str());
-  const std::string output_filename = input_filename + profile.output_suffix;
-  std::printf("output_file: %s\n", output_filename.c_str());
-  const int out = run_output::open(input_path + platform::ascii_path(profile.output_suffix));
-  if (out < 0) {
-    report("Error creating output file", errno);
-    platform::close_file(in);
-    return fail(profile);
-  }
-  // Emptying the output would empty the input before a byte of it is read.
-  if (platform::same_file(in, out)) {
-    report_cause("Error creating output file", "It is the input file");
-    return stop(profile, in);
-  }
-  if (profile.prepare != nullptr && !profile.prepare()) return stop(profile, in);
-  if (!run_output::start()) {
-    report("Error creating output file", errno);
-    return stop(profile, in);
-  }
-  if (!convert(profile, in, out)) return fail(profile);
+  if (!convert_file(profile, input_path, input_filename)) return fail(profile);
   if (profile.done_line != nullptr) std::printf("%s\n", profile.done_line);
   std::printf("\n--- Exit (Press Enter Key) ---\n");
   wait_for_enter();

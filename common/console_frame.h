@@ -1,15 +1,38 @@
 // The start and stop sequence that every tool runs around its own work:
-// banner, argument and extension checks, opening both files, the tool's steps,
+// banner, argument and extension checks, opening both files, the tool's work,
 // closing, the closing lines and the wait for Enter that keeps the console
 // window open.
 #pragma once
+
+#include <optional>
 
 #include "line_reader.h"
 #include "output_file.h"
 #include "platform.h"
 
+// What the frame hands a tool's work once both files are open.
+class Conversion {
+ public:
+  Conversion(int in, int out) : in_(in), out_(out) {}
+
+  // Readies the reader and the writer, then empties the output: from here on
+  // the old output is gone. False after saying why; the work then gives up.
+  bool start();
+  [[nodiscard]] bool started() const { return fout_.has_value(); }
+
+  // After start(): the input as lines, and the emptied output.
+  LineReader& input() { return *fin_; }
+  OutputFile& output() { return *fout_; }
+
+ private:
+  int in_;
+  int out_;
+  std::optional<LineReader> fin_;
+  std::optional<OutputFile> fout_;
+};
+
 // What a tool brings to the frame: the constants in which the tools differ,
-// and its own steps.
+// and its own work.
 struct ToolProfile {
   const char* title;
   const char* drop_hint_en;
@@ -20,13 +43,12 @@ struct ToolProfile {
   const char* output_suffix;      // appended to the whole input path
   bool waits_on_failure;
   const char* done_line;  // printed before the exit line, or null
-  // Runs once both files are open and before the output is emptied, so that
-  // an existing output is still as it was when it refuses; null when the
-  // tool has nothing to settle. False after printing why.
-  bool (*prepare)();
-  // The conversion of the input into the emptied output. False only after
-  // printing why it gave up; read and write errors are the frame's to report.
-  bool (*convert)(LineReader& fin, OutputFile& fout);
+  // The tool's work once both files are open. It settles first what it needs
+  // (an existing output is still as it was, so a refusal loses nothing), then
+  // calls conversion.start() and writes the output from the input. False only
+  // after printing why it gave up; read and write errors are the frame's to
+  // report.
+  bool (*work)(Conversion& conversion);
 };
 
 // The profile of the tool this program is, defined in the tool's own folder.

@@ -1,8 +1,8 @@
 // The one interface behind which Windows and POSIX differ: the runtime's set-up,
-// the console, raw file descriptors, paths, the executable's folder and the
-// folders of the settings, interrupts, and whether text files use CR LF line
-// ends. platform_posix.cpp and platform_windows.cpp implement it;
-// main_posix.cpp and main_windows.cpp are each system's entry.
+// the console, raw file descriptors and their locks, paths, the executable's
+// folder and the folders of the settings, interrupts, and whether text files
+// use CR LF line ends. Each system's side is a folder of its own: posix/ and
+// windows/ hold its types (platform_system.h), platform_*.cpp and its entry.
 #pragma once
 
 #include <cerrno>
@@ -11,19 +11,9 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+#include "platform_system.h"
 
-#ifdef _WIN32
-// Files are opened in binary mode and LineReader/OutputFile translate CR LF
-// themselves, so that a Ctrl-Z byte is ordinary data and nothing after it is lost.
-inline constexpr bool kCrlfLineEnds = true;
-// Windows names files in UTF-16: only the wide interfaces reach every name.
-using PathChar = wchar_t;
-#else
-inline constexpr bool kCrlfLineEnds = false;
-// POSIX names files in bytes.
-using PathChar = char;
-#endif
+namespace platform {
 
 using Path = std::basic_string<PathChar>;
 
@@ -50,26 +40,26 @@ void print_utf8(std::string_view text);
 // system replaces it. The tools judge the extension of this form.
 std::string narrow_argument(const Path& arg);
 
-// The narrow argument as the tools print it: on POSIX each control byte (0x01
-// to 0x1F, 0x7F) shows as '?', as ls -q shows it, so that a name cannot speak
-// to the terminal.
+// The narrow argument as the tools print it, each control character shown as
+// '?' as ls -q shows it, so that a name cannot speak to the terminal. On POSIX
+// that is 0x01 to 0x1F and 0x7F, and beyond ASCII what the locale makes a
+// control: U+0080 to U+009F in UTF-8, the bytes 0x80 to 0x9F that a
+// single-byte character set does not make a letter of, and in another
+// multibyte set each control character and each byte that does not decode.
+// Windows shows the name as it is.
 std::string console_name(const Path& arg);
 
-#ifdef _WIN32
-// The form in which Windows opens the path whatever its length: the path itself
-// while its full form fits in MAX_PATH, else that full form as a \\?\ path.
-Path extended_length_path(const Path& path);
-
-// Whether a console control event ends the run: those that would end the
-// process, so that the output is cleaned up first.
-bool console_event_ends_run(unsigned long event);
-#endif
+// Writes text on standard error at once, from an interrupt too.
+void print_error_now(std::string_view text);
 
 // Each returns -1 (or false) with errno set on failure.
 int open_input(const Path& path);                          // a directory is refused with EISDIR
 long long read_some(int fd, char* buf, std::size_t size);  // 0 at end of file
-long long write_some(int fd, const char* buf, std::size_t size);  // the bytes the system took
+// The bytes the system took. An interrupt waits for a write to end, and no
+// write follows the interrupt.
+long long write_some(int fd, const char* buf, std::size_t size);
 bool close_file(int fd);
+int duplicate(int fd);
 
 // Writes every byte, however many calls the system needs; false with errno set.
 inline bool write_all(int fd, const char* buf, std::size_t size) {
@@ -85,16 +75,40 @@ inline bool write_all(int fd, const char* buf, std::size_t size) {
   return true;
 }
 
-// An open output file with what it takes to discard it later, from a signal
-// handler or another thread too: all of it fixed when the file is opened.
-struct Output {
-  int fd = -1;
-  bool created = false;           // the name led to no file
-  Path target;                    // the file the name leads to, every link resolved
-  unsigned long long device = 0;  // its identity
-  unsigned long long inode = 0;
-  bool deletable = false;  // Windows: opened so that it can be deleted through fd
+// A descriptor and its one owner: released by close(), whose result counts, or
+// else when the owner goes.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile() {
+    if (fd_ >= 0) (void)close();
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  [[nodiscard]] int fd() const { return fd_; }
+  bool close() { return close_file(release()); }
+  // Hands the descriptor on to a new owner.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
 };
+
+// Runs of the tools keep apart through a lock on one byte far beyond any real
+// size, the same in every tool: a writer holds it alone, readers share it. A
+// whole-file lock would be mandatory on Windows and keep other programs from
+// reading. Only regular files are locked.
+enum class Lock { held, in_use, none };  // none: not a regular file, or the system keeps no locks
+Lock lock_for_reading(int fd);
+Lock lock_for_writing(int fd);
+// Whether the name still leads to the open file, which no other name replaced
+// or removed since it was opened.
+bool still_named(const Path& path, int fd);
 
 // Opens the output for writing, creating it when there is none; an existing
 // file keeps its bytes until empty_output(). On Windows it also opens a hidden
@@ -102,18 +116,21 @@ struct Output {
 // interrupts wait, so that a handler sees all of it or none. The descriptor,
 // or -1 with errno set.
 int open_output(const Path& path, Output& out);
-// Empties a regular file opened by open_output; a device or a pipe is left as it is.
+// Empties a regular file; a device or a pipe is left as it is. From an
+// interrupt too.
 bool empty_output(int fd);
 // Removes the output while its name still leads to the regular file that was
 // opened, emptied first when other names share it; a link on the way, a pipe
-// or a device stays. Only async-signal-safe calls on POSIX: interrupts use it.
-void discard_output(const Output& out);
+// or a device stays. False when the file stays with what it held: the folder
+// or another program refuses the removal. From an interrupt too.
+bool remove_output(const Output& out);
 
 // Calls on_interrupt when the user or the system ends the run (POSIX: SIGINT,
 // SIGTERM, SIGHUP or SIGQUIT, each only if not ignored at the start; Windows:
 // Ctrl-C, Ctrl-Break, the console closed, log-off, shut-down), then lets the
 // interrupt end the process as it would have. on_interrupt runs in a signal
-// handler or on another thread: it may do only what discard_output does.
+// handler or on another thread: it may do only what remove_output,
+// empty_output and print_error_now do.
 void handle_interrupts(void (*on_interrupt)());
 // Between the two, an interrupt waits: the run is changing what on_interrupt does.
 void hold_interrupts();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include "platform_windows_detail.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -147,7 +150,7 @@ TEST(Platform, DiscardingLeavesAFileThatTookTheOutputsName) {
   ASSERT_TRUE(platform::close_file(other.fd));
 
   out.fd = -1;
-  platform::discard_output(out);
+  EXPECT_FALSE(platform::remove_output(out));
   EXPECT_TRUE(std::filesystem::exists(name));
   EXPECT_TRUE(remove_name(name));
   EXPECT_TRUE(remove_name(moved));
@@ -165,7 +168,7 @@ TEST(Platform, DiscardingRemovesTheOutputOpened) {
     ASSERT_GE(platform::open_output(name, out), 0);
     EXPECT_EQ(!existed, out.created);
     ASSERT_TRUE(platform::write_all(out.fd, "cut", 3));
-    platform::discard_output(out);
+    EXPECT_TRUE(platform::remove_output(out));
     EXPECT_TRUE(platform::close_file(out.fd));
     EXPECT_FALSE(std::filesystem::exists(name)) << "existed " << existed;
   }
@@ -186,19 +189,35 @@ TEST(Platform, ADirectoryIsNeitherInputNorOutput) {
 }
 
 #ifndef _WIN32
-// The bytes ls -q hides; UTF-8, its C1 characters included, shows as it is.
-TEST(Platform, ConsoleNameShowsControlBytesAsQuestionMarks) {
+// The bytes ls -q hides, and beyond ASCII what the locale's character set
+// makes a control; a valid UTF-8 name in any script shows as it is in UTF-8.
+TEST(Platform, ConsoleNameShowsControlCharactersAsQuestionMarks) {
   const struct {
+    const char* locale;
     std::string name, shown;
   } rows[] = {
-      {"talk.txt", "talk.txt"},
-      {"a\x1b[2J.txt", "a?[2J.txt"},
-      {"\x1b]2;title\x07.txt", "?]2;title?.txt"},
-      {"two\nlines\r.txt", "two?lines?.txt"},
-      {"\x01\x1f\x7f \x20~", "???  ~"},
-      {"csi \xc2\x9b, \xe9\x95\xb7, \x80\xff", "csi \xc2\x9b, \xe9\x95\xb7, \x80\xff"},
+      {"C", "talk.txt", "talk.txt"},
+      {"C", "a\x1b[2J.txt", "a?[2J.txt"},
+      {"C", "\x1b]2;title\x07.txt", "?]2;title?.txt"},
+      {"C", "two\nlines\r.txt", "two?lines?.txt"},
+      {"C", "\x01\x1f\x7f \x20~", "???  ~"},
+      {"C", "csi \x9b" "2J, \xc2\x9b, \xe9\x95\xb7, \x80\xa0\xff", "csi ?2J, \xc2?, \xe9?\xb7, ?\xa0\xff"},
+      {"C.UTF-8", "a\x1b[2J\x7f", "a?[2J?"},
+      {"C.UTF-8", "csi \xc2\x9b" "2J \xc2\x80\xc2\x9f\xc2\xa0", "csi ?2J ??\xc2\xa0"},
+      {"C.UTF-8", "\xe9\x95\xb7 \xf0\x9f\x8e\xac \xd7\x90", "\xe9\x95\xb7 \xf0\x9f\x8e\xac \xd7\x90"},
+      {"C.UTF-8", "raw \x9b \x80\xff", "raw \x9b \x80\xff"},
+      {"en_US.ISO-8859-1", "\x85\x9b\xe9\xa0", "??\xe9\xa0"},
+      {"ru_RU.CP1251", "\x80\x9f\x98\xe0", "\x80\x9f?\xe0"},
+      // Half-width katakana (8E xx) and kanji hold bytes of 0x80 to 0x9F.
+      {"ja_JP.EUC-JP", "\x8e\xb1\x8e\xdd \xb4\xc1", "\x8e\xb1\x8e\xdd \xb4\xc1"},
+      {"ja_JP.EUC-JP", "a\x1b[2J \x9b" "2J \x8e", "a?[2J ?2J ?"},
   };
-  for (const auto& r : rows) EXPECT_EQ(r.shown, platform::console_name(r.name)) << r.name;
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  for (const auto& r : rows) {
+    ASSERT_NE(nullptr, std::setlocale(LC_ALL, r.locale)) << r.locale << ": not made by make_locales";
+    EXPECT_EQ(r.shown, platform::console_name(r.name)) << r.locale << ": " << r.name;
+  }
+  (void)std::setlocale(LC_ALL, before.c_str());
 }
 
 // A directory open for the length of a test.

@@ -16,7 +16,7 @@ enum class Stage { opened, started, finished, discarded };
 // Takes the run's output to the stage and then ends as an interrupt ends it,
 // in a child process of its own: the run's state is one per process.
 void run_to(const platform::Path& path, Stage stage) {
-  if (run_output::open(path) < 0) std::_Exit(2);
+  if (run_output::open(path, "out.srt", -1) != run_output::Opened::ok) std::_Exit(2);
   if (stage == Stage::started || stage == Stage::finished) {
     if (!run_output::start()) std::_Exit(3);
   }

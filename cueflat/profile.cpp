@@ -2,6 +2,15 @@
 #include "console_frame.h"
 #include "text_extraction.h"
 
+namespace {
+
+// Nothing to settle first: the output is emptied at once.
+bool flatten(Conversion& conversion) {
+  return conversion.start() && cueflat_body(conversion.input(), conversion.output());
+}
+
+}  // namespace
+
 const ToolProfile tool_profile = {
     .title = "--- cueflat version 0.02 ---",
     .drop_hint_en = "Please drag and drop the srt file onto the EXE itself, not onto this screen.",
@@ -12,6 +21,5 @@ const ToolProfile tool_profile = {
     .output_suffix = ".txt",
     .waits_on_failure = false,
     .done_line = nullptr,
-    .prepare = nullptr,
-    .convert = cueflat_body,
+    .work = flatten,
 };

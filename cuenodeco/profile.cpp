@@ -2,6 +2,15 @@
 #include "console_frame.h"
 #include "tag_stripped_copy.h"
 
+namespace {
+
+// Nothing to settle first: the output is emptied at once.
+bool strip_markup(Conversion& conversion) {
+  return conversion.start() && cuenodeco_body(conversion.input(), conversion.output());
+}
+
+}  // namespace
+
 const ToolProfile tool_profile = {
     .title = "--- cuenodeco version 0.01 ---",
     .drop_hint_en = "Please drag and drop the srt file onto the EXE itself, not onto this screen.",
@@ -12,6 +21,5 @@ const ToolProfile tool_profile = {
     .output_suffix = "_nodeco.srt",
     .waits_on_failure = false,
     .done_line = nullptr,
-    .prepare = nullptr,
-    .convert = cuenodeco_body,
+    .work = strip_markup,
 };

@@ -7,17 +7,14 @@
 
 namespace {
 
-// Settled before the output is emptied, used by the conversion.
-double len_sec = 0.0;
-double iv = 0.0;
-
-bool settle_timing() {
+// The timing is settled, and confirmed, before the output is emptied, so that
+// a refusal leaves an existing output as it was.
+bool write_subtitles(Conversion& conversion) {
+  double len_sec = 0.0;
+  double iv = 0.0;
   load_settings(len_sec, iv);
-  return settle_timing_values(len_sec, iv);
-}
-
-bool write_subtitles(LineReader& fin, OutputFile& fout) {
-  const long long unwritable = write_cues(fin, fout, len_sec, iv);
+  if (!settle_timing_values(len_sec, iv) || !conversion.start()) return false;
+  const long long unwritable = write_cues(conversion.input(), conversion.output(), len_sec, iv);
   if (unwritable != 0) report_unwritable_cue(unwritable);
   return unwritable == 0;
 }
@@ -34,6 +31,5 @@ const ToolProfile tool_profile = {
     .output_suffix = ".srt",
     .waits_on_failure = true,
     .done_line = "Done",
-    .prepare = settle_timing,
-    .convert = write_subtitles,
+    .work = write_subtitles,
 };

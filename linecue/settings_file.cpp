@@ -83,16 +83,16 @@ void apply_settings_line(std::string_view line, double& len_sec, double& iv) {
 }
 
 bool read_settings_file(const platform::Path& path, double& len_sec, double& iv) {
-  const int fd = platform::open_input(path);
-  if (fd < 0) return false;
+  // Read only: once its bytes are in, how the close goes changes nothing.
+  const platform::OpenFile file(platform::open_input(path));
+  if (file.fd() < 0) return false;
   double file_len_sec = len_sec;
   double file_iv = iv;
   // A CR before a line end is the line's own to ignore, and in UTF-16 a byte
   // 0x0D before 0x0A is half a character: bytes as read.
-  LineReader reader(fd, 4096, 0, true);
+  LineReader reader(file.fd(), 4096, 0, true);
   apply_lines(reader, file_len_sec, file_iv);
   const bool read = reader.error() == 0;
-  platform::close_file(fd);
   if (!read) return false;
   len_sec = file_len_sec;
   iv = file_iv;

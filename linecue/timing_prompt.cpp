@@ -11,12 +11,9 @@
 
 namespace {
 
-// What was typed and not yet read: the rest of the last line.
-std::string typed;
-
-// Reads the next line typed, its end included; false when standard input has
-// ended, or failed, before a byte of it.
-bool read_typed_line() {
+// Reads the next line typed into typed, its end included; false when standard
+// input has ended, or failed, before a byte of it.
+bool read_typed_line(std::string& typed) {
   typed.clear();
   for (int c = std::getchar(); c != EOF; c = std::getchar()) {
     typed += static_cast<char>(c);
@@ -27,24 +24,25 @@ bool read_typed_line() {
 
 // Drops the white space before the answer, across lines as scanf does; false
 // when standard input ends first.
-bool skip_white_space() {
+bool skip_white_space(std::string& typed) {
   for (;;) {
     const std::size_t text = typed.find_first_not_of(" \t\n\v\f\r");
     if (text != std::string::npos) {
       typed.erase(0, text);
       return true;
     }
-    if (!read_typed_line()) return false;
+    if (!read_typed_line(typed)) return false;
   }
 }
 
-// Reads a number as scanf's %lf would, with either decimal separator. Text
-// that is no number leaves the value as it was and stays unread, so the next
-// prompt meets it too; that is how it always behaved. False when standard
-// input ends, or fails, before any text.
-bool ask(const char* prompt, double& value) {
+// Reads a number as scanf's %lf would, with either decimal separator, from
+// typed, what was typed and not yet read. Text that is no number leaves the
+// value as it was and stays unread, so the next prompt meets it too; that is
+// how it always behaved. False when standard input ends, or fails, before any
+// text.
+bool ask(const char* prompt, double& value, std::string& typed) {
   platform::print_utf8(prompt);
-  if (!skip_white_space()) return false;
+  if (!skip_white_space(typed)) return false;
   std::size_t length = 0;
   const double number = read_decimal(typed, length);
   if (length == 0) return true;
@@ -70,23 +68,30 @@ std::string seconds(double value) {
 }  // namespace
 
 bool settle_timing_values(double& len_sec, double& iv) {
-  if (len_sec == 0.0 && !ask("長さの秒数を入力（例 2.33）: ", len_sec))
+  // Answers are read as whole lines, and what is left of them goes with this
+  // step: the confirmation waits for a fresh Enter, not the one that ended
+  // the last answer.
+  std::string typed;
+  if (len_sec == 0.0 && !ask("長さの秒数を入力（例 2.33）: ", len_sec, typed))
     return input_ended("length");
   if (iv == 0.0) {
     platform::print_utf8("長さ " + seconds(len_sec) + " 秒\n");
-    if (!ask("間隔の秒数を入力（例 0.55）: ", iv)) return input_ended("interval");
+    if (!ask("間隔の秒数を入力（例 0.55）: ", iv, typed)) return input_ended("interval");
   }
-  // Answers are read as whole lines: the confirmation waits for a fresh Enter,
-  // not the one that ended the last answer.
-  typed.clear();
   if (!std::isfinite(len_sec) || !std::isfinite(iv)) {
     std::printf("Error: the length and the interval must be finite numbers of seconds.\n");
     return false;
   }
-  // The first cue's end is known now, so a length that no time code can show
-  // is refused before the user confirms it. Later cues are judged as written.
-  if (!cue_time_fits(len_sec + 0.0)) {
+  // The first cue's end and the second cue's start are known now, so values
+  // that no time code can show are refused before the user confirms them.
+  // The running sums only grow from there, so later cues can only outgrow the
+  // largest time code, which is judged as they are written.
+  if (!cue_time_fits(len_sec)) {
     report_unwritable_cue(1);
+    return false;
+  }
+  if (len_sec + iv < 0.0) {
+    report_unwritable_cue(2);
     return false;
   }
   platform::print_utf8("\n長さ " + seconds(len_sec) + " 間隔 " + seconds(iv) + " 秒\n");

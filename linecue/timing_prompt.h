@@ -4,8 +4,9 @@
 
 // A value equal to 0.0 counts as not given and is asked for. False, after
 // saying why, when standard input ends before a value asked for, a value is no
-// finite number, or the first cue would end at a time that no time code can
-// show.
+// finite number, the first cue would end at a time that no time code can
+// show, or the second would start before 0 (length and interval adding up to
+// less than 0), whatever the input holds.
 bool settle_timing_values(double& len_sec, double& iv);
 
 // Says that cue number id cannot be written.

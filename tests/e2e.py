@@ -455,7 +455,7 @@ class EndToEnd(unittest.TestCase):
             self.skipTest(f"not run on {system}: {case.not_on[system]}")
         if IS_WINDOWS:
             case = dataclasses.replace(case, **case.windows)
-        if case.locale:
+        if case.locale and case.locale != "C":  # C is built into the C library
             self.assertTrue(os.path.isdir(os.path.join(TEST_LOCALES, case.locale)),
                             f"no locale {case.locale} in {TEST_LOCALES!r}")
         folder = os.path.join(self.folder, "case")

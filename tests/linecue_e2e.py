@@ -6,7 +6,7 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import (ADDRESS_LIMIT, EXIT_LINE, NEEDS_ADDRESS_LIMIT,  # noqa: E402
+from e2e import (ADDRESS_LIMIT, EXIT_LINE, LOCALE, NEEDS_ADDRESS_LIMIT,  # noqa: E402
                  NOT_UNDER_WINE_SIGNALS, SEP, WINE_CTRL_C, Case, Dir, Symlink, Tool, arg_bytes,
                  banner, dropped_name_cases, frame_cases, main)
 
@@ -414,11 +414,14 @@ negative_time_cases = [
          BANNER + opened("talk.txt") + confirm("2.000", "-1.000") + DONE, 0,
          files={"initsrt.txt": b"length=2\ninterval=-1\n", "talk.txt": TALK},
          want={"talk.txt.srt": OVERLAPPING_SRT}),
-    *[Case(f"negative interval that reaches below 0 at cue 2{what}", ["talk.txt"],
-           BANNER + opened("talk.txt") + confirm("1.000", "-1.500") + beyond(2), 1,
-           stdin=b"\n", files={"initsrt.txt": b"length=1\ninterval=-1.5\n", "talk.txt": TALK, **old},
-           want={"talk.txt.srt": None}, waits=True)
-      for what, old in (("", {}), (", an existing output", {"talk.txt.srt": OLD}))],
+    # Cue 2 would start before 0 whatever the input holds: refused before the
+    # confirmation, so an existing output is never emptied for it.
+    *[Case(f"length and interval adding up to less than 0, {lines}{what}", ["talk.txt"],
+           BANNER + opened("talk.txt") + beyond(2), 1,
+           files={"initsrt.txt": b"length=1\ninterval=-1.5\n", "talk.txt": text, **old},
+           want={"talk.txt.srt": kept}, waits=True)
+      for lines, text in (("two lines", TALK), ("one line", b"Hello\n"))
+      for what, old, kept in (("", {}, None), (", an existing output kept", {"talk.txt.srt": OLD}, OLD))],
 ]
 
 
@@ -450,8 +453,8 @@ def input_end_cases():
     ]
 
 
-# A name's control bytes show as '?' on the console (C1 characters of UTF-8 as
-# they are); the files are the names as given.
+# A name's control characters show as '?' on the console, C1 controls too; the
+# files are the names as given.
 NO_CONTROL_NAMES = {"windows": "Windows names hold no control characters, and Windows prints "
                                "the argument as its code page gives it"}
 CONTROL_NAMES = [("ESC", "clear\x1b[2J"), ("colour", "\x1b[31mred\x1b[0m"),
@@ -460,7 +463,23 @@ CONTROL_NAMES = [("ESC", "clear\x1b[2J"), ("colour", "\x1b[31mred\x1b[0m"),
 
 
 def shown(name):
-    return "".join("?" if ord(c) < 0x20 or ord(c) == 0x7f else c for c in name)
+    return "".join("?" if ord(c) < 0x20 or 0x7f <= ord(c) <= 0x9f else c for c in name)
+
+
+def raw(name):
+    """A name of raw bytes, as the file system and the argument carry it."""
+    return name.decode("utf-8", "surrogateescape")
+
+
+# What each locale shows of names whose bytes an 8-bit terminal, or a
+# multibyte character set, would take as controls.
+LOCALE_NAMES = [
+    ("raw C1 bytes", "C", b"b\x9b2J\x9b41mRED\x9d0;HIJACKED\x9c", b"b?2J?41mRED?0;HIJACKED?"),
+    ("C1 in UTF-8", "C", "csi\u009b2J".encode(), b"csi\xc2?2J"),
+    ("raw C1 bytes", "", b"b\x9b2J", b"b\x9b2J"),  # the suite's own C.UTF-8
+    ("Latin-1 letters and C1", "en_US.ISO-8859-1", b"caf\xe9\x9b2J", b"caf\xe9?2J"),
+    ("half-width katakana and C1", "ja_JP.EUC-JP", b"\x8e\xb1\x8e\xdd\x9b2J", b"\x8e\xb1\x8e\xdd?2J"),
+]
 
 
 control_name_cases = [
@@ -469,6 +488,13 @@ control_name_cases = [
          files={"initsrt.txt": SETTINGS, name + ".txt": TALK}, want={name + ".txt.srt": TALK_SRT},
          not_on=NO_CONTROL_NAMES)
     for kind, name in CONTROL_NAMES
+] + [
+    Case(f"name with {kind} in {locale or LOCALE}", [raw(name + b".txt")],
+         BANNER.encode() + b"input_file: " + want + b".txt\noutput_file: " + want + b".txt.srt\n"
+         + SETTLED.encode(), 0,
+         files={"initsrt.txt": SETTINGS, raw(name + b".txt"): TALK},
+         want={raw(name + b".txt.srt"): TALK_SRT}, locale=locale, not_on=NO_CONTROL_NAMES)
+    for kind, locale, name, want in LOCALE_NAMES
 ] + [
     Case("other extension, name with ESC", ["\x1b[2Jmovie.srt"],
          BANNER + "Files other than .txt.: ?[2Jmovie.srt\n", 1,

@@ -1,13 +1,16 @@
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <vector>
 
 #include "platform.h"
@@ -67,6 +70,86 @@ std::string absolute_from_env(const char* name) {
   return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
 }
 
+
+bool is_ascii_control(unsigned char c) { return (c >= 0x01 && c <= 0x1F) || c == 0x7F; }
+
+// In UTF-8 the C1 controls are C2 80 to C2 9F; every other byte, valid or
+// not, is shown as it is.
+std::string utf8_console_name(const std::string& name) {
+  std::string shown;
+  shown.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const bool c1 = c == 0xC2 && i + 1 < name.size() &&
+                    static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+    if (c1) ++i;
+    shown += is_ascii_control(c) || c1 ? '?' : name[i];
+  }
+  return shown;
+}
+
+// Whether the character set makes the byte a character other than a control.
+bool decodes_to_text(char byte) {
+  std::mbstate_t state{};
+  wchar_t wc = 0;
+  const std::size_t n = std::mbrtowc(&wc, &byte, 1, &state);
+  return n == 1 && std::iswcntrl(static_cast<std::wint_t>(wc)) == 0;
+}
+
+// An 8-bit terminal takes the bytes 0x80 to 0x9F as C1 controls, unless the
+// character set makes a letter of them (as the Cyrillic code pages do).
+std::string single_byte_console_name(std::string name) {
+  for (char& c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (is_ascii_control(u) || (u >= 0x80 && u <= 0x9F && !decodes_to_text(c))) c = '?';
+  }
+  return name;
+}
+
+// Other multibyte sets (EUC-JP, GB18030, Big5) use bytes 0x80 to 0x9F inside
+// their characters, so the characters are judged: each control, and each byte
+// that does not decode, shows as '?'.
+std::string multibyte_console_name(const std::string& name) {
+  std::string shown;
+  shown.reserve(name.size());
+  std::mbstate_t state{};
+  for (std::size_t i = 0; i < name.size();) {
+    wchar_t wc = 0;
+    const std::size_t n = std::mbrtowc(&wc, name.data() + i, name.size() - i, &state);
+    if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) || n == 0) {
+      state = std::mbstate_t{};
+      shown += '?';
+      ++i;
+      continue;
+    }
+    if (std::iswcntrl(static_cast<std::wint_t>(wc)) != 0) {
+      shown += '?';
+    } else {
+      shown.append(name, i, n);
+    }
+    i += n;
+  }
+  return shown;
+}
+
+// One byte far beyond any real size; see platform.h.
+constexpr off_t kLockOffset = off_t{1} << 62;
+
+Lock lock_byte(int fd, short type) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Lock::none;
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kLockOffset;
+  lock.l_len = 1;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return Lock::held;
+  // Any other failure (ENOLCK, EOPNOTSUPP: NFS without its lock daemon) is a
+  // file system that keeps no locks: runs there are not kept apart.
+  return errno == EAGAIN || errno == EACCES ? Lock::in_use : Lock::none;
+}
+
 }  // namespace
 
 void init_runtime() {
@@ -86,11 +169,13 @@ void print_utf8(std::string_view text) { (void)std::fwrite(text.data(), 1, text.
 std::string narrow_argument(const Path& arg) { return arg; }
 
 std::string console_name(const Path& arg) {
-  std::string name = arg;
-  std::replace_if(
-      name.begin(), name.end(), [](char c) { return (c >= 0x01 && c <= 0x1F) || c == 0x7F; }, '?');
-  return name;
+  const std::string_view codeset = nl_langinfo(CODESET);
+  if (codeset == "UTF-8") return utf8_console_name(arg);
+  if (MB_CUR_MAX == 1) return single_byte_console_name(arg);
+  return multibyte_console_name(arg);
 }
+
+void print_error_now(std::string_view text) { (void)write_all(STDERR_FILENO, text.data(), text.size()); }
 
 int open_input(const Path& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -120,28 +205,39 @@ long long write_some(int fd, const char* buf, std::size_t size) {
 
 bool close_file(int fd) { return close(fd) == 0; }
 
+int duplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+Lock lock_for_reading(int fd) { return lock_byte(fd, F_RDLCK); }
+
+Lock lock_for_writing(int fd) { return lock_byte(fd, F_WRLCK); }
+
+bool still_named(const Path& path, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return stat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 && open.st_nlink > 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 int open_output(const Path& path, Output& out) {
   // May wait for a pipe's reader, so interrupts stay live: nothing is ours yet.
-  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  bool created = false;
-  hold_interrupts();
-  if (fd < 0 && errno == ENOENT) {
+  Output opened;
+  opened.fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (opened.fd < 0 && errno == ENOENT) {
     // Not O_EXCL: a link to a file that does not exist yet must still create it.
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    created = fd >= 0;
+    opened.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    opened.created = opened.fd >= 0;
   }
-  const int err = errno;
+  if (opened.fd < 0) return -1;
   struct stat st {};
-  if (fd >= 0 && fstat(fd, &st) == 0) {
-    out.device = st.st_dev;
-    out.inode = st.st_ino;
+  if (fstat(opened.fd, &st) == 0) {
+    opened.device = st.st_dev;
+    opened.inode = st.st_ino;
   }
-  if (fd >= 0) out.target = resolved(path);
-  out.created = created;
-  out.fd = fd;
+  opened.target = resolved(path);
+  hold_interrupts();
+  out = std::move(opened);
   release_interrupts();
-  errno = err;
-  return fd;
+  return out.fd;
 }
 
 bool empty_output(int fd) {
@@ -163,15 +259,15 @@ std::size_t size_hint(int fd) {
   return static_cast<std::size_t>(st.st_size);
 }
 
-void discard_output(const Output& out) {
+bool remove_output(const Output& out) {
   struct stat st {};
   if (lstat(out.target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != out.device ||
       st.st_ino != out.inode) {
-    return;
+    return false;  // the name leads elsewhere now
   }
   // Another name would keep a cut conversion.
-  if (st.st_nlink > 1 && (out.fd < 0 || ftruncate(out.fd, 0) != 0)) return;
-  (void)unlink(out.target.c_str());
+  if (st.st_nlink > 1 && ftruncate(out.fd, 0) != 0) return false;
+  return unlink(out.target.c_str()) == 0;
 }
 
 void handle_interrupts(void (*on_interrupt)()) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform.h"
+#include "platform_windows_detail.h"
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -52,6 +53,29 @@ std::wstring wide_text(std::string_view utf8) {
   return wide;
 }
 
+HANDLE os_handle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+bool file_id(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
+  return GetFileInformationByHandle(file, &info) != 0;
+}
+
+bool same_id(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// One byte far beyond any real size; see platform.h.
+Lock lock_byte(int fd, DWORD flags) {
+  const HANDLE file = os_handle(fd);
+  if (GetFileType(file) != FILE_TYPE_DISK) return Lock::none;
+  OVERLAPPED at{};
+  at.OffsetHigh = 1u << 30;  // 2^62
+  if (LockFileEx(file, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return Lock::held;
+  // Any other failure is a file system that keeps no locks: runs there are
+  // not kept apart.
+  return GetLastError() == ERROR_LOCK_VIOLATION ? Lock::in_use : Lock::none;
+}
+
 // The runtime's reads and writes take an unsigned count.
 unsigned clamp_count(std::size_t size) {
   return static_cast<unsigned>(size < INT_MAX ? size : INT_MAX);
@@ -87,6 +111,13 @@ std::string narrow_argument(const Path& arg) {
 
 std::string console_name(const Path& arg) { return narrow_argument(arg); }
 
+// Not through the runtime, whose locks the interrupted thread may hold.
+void print_error_now(std::string_view text) {
+  DWORD written = 0;
+  (void)WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+                  &written, nullptr);
+}
+
 // A program without a long-path manifest gets a path of MAX_PATH characters or
 // more opened only in the \\?\ form, which the system takes as it stands: so it
 // is made from the full path, absolute, with '\' separators and no "." or "..".
@@ -114,74 +145,92 @@ long long read_some(int fd, char* buf, std::size_t size) {
   return _read(fd, buf, clamp_count(size));
 }
 
+// The console handler runs beside this thread: it empties the output between
+// two writes, and takes the lock for good, so that no write follows.
 long long write_some(int fd, const char* buf, std::size_t size) {
-  return _write(fd, buf, clamp_count(size));
+  AcquireSRWLockShared(&interrupt_lock);
+  const long long n = _write(fd, buf, clamp_count(size));
+  ReleaseSRWLockShared(&interrupt_lock);
+  return n;
 }
 
 bool close_file(int fd) { return _close(fd) == 0; }
 
+int duplicate(int fd) { return _dup(fd); }
+
+Lock lock_for_reading(int fd) { return lock_byte(fd, 0); }
+
+Lock lock_for_writing(int fd) { return lock_byte(fd, LOCKFILE_EXCLUSIVE_LOCK); }
+
+// Only a file on a disk is locked, and so only one is checked.
+bool still_named(const Path& path, int fd) {
+  if (GetFileType(os_handle(fd)) != FILE_TYPE_DISK) return true;
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(os_handle(fd), FileStandardInfo, &standard, sizeof standard) ||
+      standard.DeletePending) {
+    return false;
+  }
+  const HANDLE named = CreateFileW(extended_length_path(path).c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  const bool same = file_id(named, a) && file_id(os_handle(fd), b) && same_id(a, b);
+  CloseHandle(named);
+  return same;
+}
+
 // Opened with DELETE access and delete sharing, the output can be marked for
 // deletion through its own handle, from the console handler's thread too. Where
-// the system refuses that, the runtime's own open gives the file, or the error.
+// the system refuses that (another program holds the file and shares no
+// deletion), the runtime's own open gives the file, which can then only be
+// emptied, or the error.
 int open_output(const Path& path, Output& out) {
   const Path name = extended_length_path(path);
-  AcquireSRWLockExclusive(&interrupt_lock);
+  Output opened;
   const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
-  int fd = -1;
   if (file != INVALID_HANDLE_VALUE) {
-    fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (fd < 0) CloseHandle(file);
-    out.created = fd >= 0 && created;
-    out.deletable = fd >= 0;
+    opened.fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (opened.fd < 0) CloseHandle(file);
+    opened.created = opened.fd >= 0 && created;
   } else {
-    fd = _wopen(name.c_str(), _O_WRONLY | _O_BINARY);
-    out.created = false;
-    if (fd < 0 && errno == ENOENT) {
-      fd = _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
-      out.created = fd >= 0;
+    opened.fd = _wopen(name.c_str(), _O_WRONLY | _O_BINARY);
+    if (opened.fd < 0 && errno == ENOENT) {
+      opened.fd = _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+      opened.created = opened.fd >= 0;
     }
-    if (fd < 0) (void)refused_open(name);
+    if (opened.fd < 0) return refused_open(name);
   }
-  const int err = errno;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (fd >= 0 && GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &info)) {
-    out.device = info.dwVolumeSerialNumber;
-    out.inode = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  }
-  out.target = name;
-  out.fd = fd;
+  if (opened.fd < 0) return -1;
+  AcquireSRWLockExclusive(&interrupt_lock);
+  out = opened;
   ReleaseSRWLockExclusive(&interrupt_lock);
-  errno = err;
-  return fd;
+  return out.fd;
 }
 
 bool empty_output(int fd) {
-  const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  const HANDLE file = os_handle(fd);
   if (GetFileType(file) != FILE_TYPE_DISK) return true;
-  return _chsize_s(fd, 0) == 0;
+  FILE_END_OF_FILE_INFO empty{};
+  return SetFileInformationByHandle(file, FileEndOfFileInfo, &empty, sizeof empty) != 0;
 }
 
 // Marked through its handle, the file goes when the last handle to it closes,
-// at the latest when the process ends.
-void discard_output(const Output& out) {
-  const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(out.fd));
+// at the latest when the process ends. A handle opened without DELETE access
+// cannot mark it.
+bool remove_output(const Output& out) {
+  const HANDLE file = os_handle(out.fd);
   BY_HANDLE_FILE_INFORMATION info{};
-  if (out.fd < 0 || !out.deletable || GetFileType(file) != FILE_TYPE_DISK ||
-      !GetFileInformationByHandle(file, &info)) {
-    return;
-  }
+  if (out.fd < 0 || GetFileType(file) != FILE_TYPE_DISK || !file_id(file, info)) return false;
   // Another name would keep a cut conversion.
-  FILE_END_OF_FILE_INFO empty{};
-  if (info.nNumberOfLinks > 1 &&
-      !SetFileInformationByHandle(file, FileEndOfFileInfo, &empty, sizeof empty)) {
-    return;
-  }
+  if (info.nNumberOfLinks > 1 && !empty_output(out.fd)) return false;
   FILE_DISPOSITION_INFO remove{};
   remove.DeleteFile = TRUE;
-  (void)SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
+  return SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove) != 0;
 }
 
 bool console_event_ends_run(unsigned long event) {
@@ -210,10 +259,7 @@ void release_interrupts() { ReleaseSRWLockExclusive(&interrupt_lock); }
 bool same_file(int fd1, int fd2) {
   BY_HANDLE_FILE_INFORMATION info1{};
   BY_HANDLE_FILE_INFORMATION info2{};
-  return GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd1)), &info1) &&
-         GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd2)), &info2) &&
-         info1.dwVolumeSerialNumber == info2.dwVolumeSerialNumber &&
-         info1.nFileIndexHigh == info2.nFileIndexHigh && info1.nFileIndexLow == info2.nFileIndexLow;
+  return file_id(os_handle(fd1), info1) && file_id(os_handle(fd2), info2) && same_id(info1, info2);
 }
 
 std::size_t size_hint(int fd) {
