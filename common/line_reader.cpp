@@ -20,7 +20,7 @@ LineReader::LineReader(int fd, std::size_t block_size, std::size_t size_hint, bo
       block_size_(block_size),
       capacity_(first_capacity(block_size, size_hint)),
       collapses_crlf_(platform::kCrlfLineEnds && !bytes_as_read),
-      buf_(static_cast<char*>(std::malloc(capacity_))) {
+      buf_(allocate_bytes(capacity_)) {
   if (!buf_) {
     capacity_ = 0;
     eof_ = true;

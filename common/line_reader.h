@@ -2,12 +2,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
-#include <memory>
 #include <span>
 #include <string_view>
 
 #include "block_size.h"
+#include "heap_bytes.h"
 #include "platform.h"
 
 class LineReader {
@@ -36,10 +35,6 @@ class LineReader {
   [[nodiscard]] int error() const { return error_; }
 
  private:
-  struct Free {
-    void operator()(char* p) const { std::free(p); }
-  };
-
   bool fill();
   bool grow();
   [[nodiscard]] bool at_end() const { return error_ != 0 || begin_ == end_; }
@@ -52,7 +47,7 @@ class LineReader {
   // From malloc, so that a long line grows with realloc, which moves a large
   // block without copying it (mremap on Linux): the line then needs about
   // twice its size at the most, not the old and the new buffer at once.
-  std::unique_ptr<char, Free> buf_;
+  HeapBytes buf_;
   std::size_t begin_ = 0;    // first byte not yet handed out
   std::size_t scanned_ = 0;  // bytes from begin_ known to hold no '\n'
   std::size_t end_ = 0;

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text_mode.h"
+
 // A buffer that cannot be had is a failure like a failed write: nothing is
 // written, and flush() says ENOMEM. From malloc: libstdc++'s nothrow new still
 // throws inside, and ends the process where even the exception finds no memory.
@@ -11,7 +13,7 @@ OutputFile::OutputFile(int fd, std::size_t block_size, std::size_t size_hint)
     : fd_(fd),
       block_size_(block_size),
       capacity_(size_hint == 0 ? block_size : std::min(size_hint, block_size)),
-      buf_(static_cast<char*>(std::malloc(capacity_))) {
+      buf_(allocate_bytes(capacity_)) {
   if (!buf_) {
     capacity_ = 0;
     error_ = ENOMEM;
@@ -19,21 +21,12 @@ OutputFile::OutputFile(int fd, std::size_t block_size, std::size_t size_hint)
 }
 
 void OutputFile::write_crlf(std::string_view bytes) {
-  for (;;) {
-    const auto* nl = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
-    if (nl == nullptr) break;
-    append(bytes.data(), static_cast<std::size_t>(nl - bytes.data()));
-    append("\r\n", 2);
-    bytes.remove_prefix(static_cast<std::size_t>(nl - bytes.data()) + 1);
-  }
-  append(bytes.data(), bytes.size());
+  expand_lf(bytes, [this](std::string_view piece) { append(piece.data(), piece.size()); });
 }
 
-// A block of a quarter of a full buffer or more goes to the file as it is,
-// after what is buffered: one more write call costs less than copying it.
 void OutputFile::append(const char* data, std::size_t size) {
   if (error_ != 0) return;
-  if (size >= block_size_ / 4 || !make_room(size)) {
+  if (goes_direct(size) || !make_room(size)) {
     write_buffer();
     if (error_ == 0 && !platform::write_all(fd_, data, size)) error_ = errno;
     return;
@@ -50,7 +43,7 @@ bool OutputFile::make_room(std::size_t size) {
   if (used_ + size > block_size_) write_buffer();
   if (used_ + size <= capacity_) return true;
   const std::size_t capacity = std::min(block_size_, std::max(capacity_ * 2, used_ + size));
-  std::unique_ptr<char, Free> bigger(static_cast<char*>(std::malloc(capacity)));
+  HeapBytes bigger = allocate_bytes(capacity);
   if (!bigger) return false;
   std::memcpy(bigger.get(), buf_.get(), used_);
   buf_ = std::move(bigger);

@@ -4,12 +4,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
 #include "block_size.h"
+#include "heap_bytes.h"
 #include "platform.h"
 
 class OutputFile {
@@ -28,7 +27,7 @@ class OutputFile {
     if (bytes.empty()) return;
     if (platform::kCrlfLineEnds) {
       write_crlf(bytes);
-    } else if (bytes.size() <= capacity_ - used_ && bytes.size() < block_size_ / 4) {
+    } else if (bytes.size() <= capacity_ - used_ && !goes_direct(bytes.size())) {
       std::memcpy(buf_.get() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
     } else {
@@ -44,6 +43,9 @@ class OutputFile {
   bool flush();
 
  private:
+  // A block of a quarter of a full buffer or more goes to the file as it is,
+  // after what is buffered: one more write call costs less than copying it.
+  [[nodiscard]] bool goes_direct(std::size_t size) const { return size >= block_size_ / 4; }
   void write_crlf(std::string_view bytes);
   void append(const char* data, std::size_t size);
   bool make_room(std::size_t size);
@@ -52,12 +54,7 @@ class OutputFile {
   int fd_;
   std::size_t block_size_;
   std::size_t capacity_;
-  struct Free {
-    void operator()(char* p) const { std::free(p); }
-  };
-
-  // Written before it is read: not set to zeros, so untouched pages cost nothing.
-  std::unique_ptr<char, Free> buf_;
+  HeapBytes buf_;
   std::size_t used_ = 0;
   int error_ = 0;
 };

@@ -50,4 +50,32 @@ TEST(CollapseCrlf, ACrEndingTheRangeStaysACr) {
   }
 }
 
+std::string expanded(std::string_view s) {
+  std::string out;
+  expand_lf(s, [&](std::string_view piece) { out += piece; });
+  return out;
+}
+
+TEST(ExpandLf, WritesEachLfAsCrLf) {
+  const struct {
+    std::string in, want;
+  } rows[] = {
+      {"", ""},
+      {"a\nb\n", "a\r\nb\r\n"},
+      {"\n\n", "\r\n\r\n"},
+      {"no end", "no end"},
+      // A CR LF already in the bytes gets another CR, as text mode writes it.
+      {"a\r\n", "a\r\r\n"},
+      {std::string("\x1a\n\0", 3), std::string("\x1a\r\n\0", 4)},
+  };
+  for (const auto& r : rows) EXPECT_EQ(r.want, expanded(r.in)) << "input: " << r.in;
+}
+
+// What the writer translates, the reader takes back.
+TEST(ExpandLf, CollapseCrlfUndoesIt) {
+  for (const std::string s : {"a\nb", "\n\r\n\r", "x\n\n\ny"}) {
+    EXPECT_EQ(s, collapsed(expanded(s))) << s;
+  }
+}
+
 }  // namespace
