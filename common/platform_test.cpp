@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scoped_env.h"
+#include "temp_dir.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -172,6 +173,67 @@ TEST(Platform, DiscardingRemovesTheOutputOpened) {
     EXPECT_TRUE(platform::close_file(out.fd));
     EXPECT_FALSE(std::filesystem::exists(name)) << "existed " << existed;
   }
+}
+
+// Runs keep apart through the one byte: a writer alone, readers together. A
+// second open of the file stands for another run, on both systems.
+TEST(Platform, LocksKeepAWriterApartFromEveryOtherRun) {
+  const TempDir dir;
+  const platform::Path name = dir.file("locked.srt", "old");
+  using platform::Lock;
+  const struct {
+    bool first_writes, second_writes;
+    Lock second;
+  } rows[] = {
+      {true, true, Lock::in_use},
+      {true, false, Lock::in_use},
+      {false, true, Lock::in_use},
+      {false, false, Lock::held},
+  };
+  auto lock = [](int fd, bool writes) {
+    return writes ? platform::lock_for_writing(fd) : platform::lock_for_reading(fd);
+  };
+  auto open_as = [&](bool writes) {
+    platform::Output out;
+    return writes ? platform::open_output(name, out) : platform::open_input(name);
+  };
+  for (const auto& r : rows) {
+    const platform::OpenFile first(open_as(r.first_writes));
+    const platform::OpenFile second(open_as(r.second_writes));
+    ASSERT_EQ(Lock::held, lock(first.fd(), r.first_writes));
+    EXPECT_EQ(r.second, lock(second.fd(), r.second_writes))
+        << r.first_writes << " then " << r.second_writes;
+  }
+  // The lock goes with the descriptor: the next run takes it.
+  const platform::OpenFile next(open_as(true));
+  EXPECT_EQ(Lock::held, platform::lock_for_writing(next.fd()));
+}
+
+// The name must still lead to the file opened: another run may have removed
+// it, or put another file in its place, since.
+TEST(Platform, StillNamedOnlyWhileTheNameLeadsToTheOpenFile) {
+  const TempDir dir;
+  const platform::Path name = dir.file("out.srt", "old");
+  platform::Output out;
+  const platform::OpenFile kept(platform::open_output(name, out));
+  ASSERT_GE(kept.fd(), 0);
+  EXPECT_TRUE(platform::still_named(name, kept.fd()));
+  std::filesystem::remove(name);
+#ifdef _WIN32
+  // Windows marks the file for deletion and keeps its name until the last
+  // handle closes; wine shows neither to the process that holds it.
+  if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+    GTEST_SKIP() << "wine shows no pending deletion to the file's holder";
+  }
+#endif
+  EXPECT_FALSE(platform::still_named(name, kept.fd()));
+#ifndef _WIN32
+  (void)dir.file("out.srt", "new");
+  EXPECT_FALSE(platform::still_named(name, kept.fd()));
+  platform::Output again;
+  const platform::OpenFile replaced(platform::open_output(name, again));
+  EXPECT_TRUE(platform::still_named(name, replaced.fd()));
+#endif
 }
 
 // Windows refuses to open a directory as a file with "access denied"; both

@@ -135,8 +135,20 @@ Path extended_length_path(const Path& path) {
   return L"\\\\?\\" + full;
 }
 
+// Shared for deletion too: a run writing the file holds it with DELETE access,
+// which refuses any other open that does not share it, before the lock could
+// say who holds it.
 int open_input(const Path& path) {
   const Path name = extended_length_path(path);
+  const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+    if (fd >= 0) return fd;
+    CloseHandle(file);
+  }
+  // The runtime's own open, whose errno says why.
   const int fd = _wopen(name.c_str(), _O_RDONLY | _O_BINARY);
   return fd >= 0 ? fd : refused_open(name);
 }
