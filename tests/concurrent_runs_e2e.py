@@ -4,14 +4,18 @@ removes anything, and so is a run whose input another run is still writing.
 The first run is held at linecue's confirmation, a wait in a read of its
 standard input."""
 
+import array
 import fcntl
 import os
+import resource
 import shutil
 import signal
 import stat
 import subprocess
 import sys
 import tempfile
+import termios
+import threading
 import time
 import unittest
 
@@ -31,6 +35,9 @@ OLD = b"1\r\n00:00:01,000 --> 00:00:02,000\r\ntimed by hand\r\n\r\n"  # the same
 IN_USE = "It is in use by another run\n"
 # The lock's byte, as every tool takes it.
 LOCK_OFFSET = 1 << 62
+# On Windows: a program that holds a file open sharing reading and writing only.
+FILE_HOLDER = os.environ.get("FILE_HOLDER", "")
+BIG = b"Hello there, one more line of text\n" * 100000  # beyond a block of 1 MiB
 
 
 def opened(tool, name, out):
@@ -178,6 +185,82 @@ class ConcurrentRuns(unittest.TestCase):
         self.assertEqual((0, b""), (second.returncode, second.stderr))
         self.assertEqual(0, self.release(first)[0])
         self.assertTrue(stat.S_ISCHR(os.stat(self.path("null")).st_mode))
+
+    def poll(self, condition, what):
+        deadline = time.monotonic() + 60
+        while not condition():
+            self.assertLess(time.monotonic(), deadline, what)
+            time.sleep(0.01)
+
+    @unittest.skipUnless(IS_WINDOWS, "another program's share mode is Windows'")
+    def test_output_that_another_program_holds_is_emptied(self):
+        """A program that shares no deletion keeps the run from removing its
+        output: a failed or interrupted conversion then leaves it empty."""
+        out = "big.srt_nodeco.srt"
+        for how in ("write failure", "interrupt"):
+            with self.subTest(how):
+                self.write(out, OLD)
+                holder = subprocess.Popen(EMULATOR + [FILE_HOLDER, out], cwd=self.folder,
+                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+                self.held.append(holder)
+                self.assertEqual(b"held\n", holder.stdout.readline().replace(b"\r", b""))
+                if how == "write failure":
+                    self.write("big.srt", BIG)
+                    run = self.run_limited(CUENODECO, "big.srt", 1 << 20)
+                    self.assertEqual(1, run.returncode)
+                    self.assertRegex(run.stderr, rb"^Error writing output file: [^\r\n]*\r\n$")
+                else:
+                    self.interrupt_mid_write(CUENODECO, "big.srt", out, len(OLD))
+                self.assertEqual(0, os.path.getsize(self.path(out)), "the output emptied")
+                holder.communicate(b"", timeout=60)
+                for name in ("big.srt", out):
+                    os.unlink(self.path(name))
+
+    def run_limited(self, tool, arg, file_size):
+        """The tool with its files limited to file_size bytes: a write beyond
+        fails as on a full disk."""
+        def limit():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size, file_size))
+        return subprocess.run(self.command(tool, arg), cwd=self.folder, input=b"",
+                              capture_output=True, timeout=60, env=self.env, preexec_fn=limit)
+
+    def interrupt_mid_write(self, tool, name, out, old_size):
+        """Runs the tool on a named pipe that holds BIG and is then held open,
+        and interrupts it once it has read it all and written more than the
+        output held: it is then waiting for more input, mid-conversion."""
+        os.mkfifo(self.path(name))
+        fed = threading.Event()
+        done = threading.Event()
+        feeder = {}
+
+        def feed():
+            with open(self.path(name), "wb") as f:
+                feeder["file"] = f
+                f.write(BIG)
+                f.flush()
+                fed.set()
+                done.wait()
+        thread = threading.Thread(target=feed, daemon=True)
+        thread.start()
+        proc = subprocess.Popen(self.command(tool, name), cwd=self.folder, env=self.env,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        self.held.append(proc)
+
+        def mid_write():
+            if not fed.is_set():
+                return False
+            unread = array.array("i", [0])
+            fcntl.ioctl(feeder["file"].fileno(), termios.FIONREAD, unread)
+            return unread[0] == 0 and os.path.getsize(self.path(out)) > old_size
+        try:
+            self.poll(mid_write, "the tool in the middle of its conversion")
+            proc.send_signal(signal.SIGINT)
+            proc.wait(timeout=60)
+        finally:
+            done.set()
+            thread.join(timeout=60)
 
 
 if __name__ == "__main__":
