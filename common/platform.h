@@ -90,9 +90,9 @@ class OpenFile {
   bool close() { return close_file(release()); }
   // Hands the descriptor on to a new owner.
   int release() {
-    const int fd = fd_;
+    const int released = fd_;
     fd_ = -1;
-    return fd;
+    return released;
   }
 
  private:

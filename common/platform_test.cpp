@@ -263,20 +263,31 @@ TEST(Platform, ConsoleNameShowsControlCharactersAsQuestionMarks) {
       {"C", "\x1b]2;title\x07.txt", "?]2;title?.txt"},
       {"C", "two\nlines\r.txt", "two?lines?.txt"},
       {"C", "\x01\x1f\x7f \x20~", "???  ~"},
-      {"C", "csi \x9b" "2J, \xc2\x9b, \xe9\x95\xb7, \x80\xa0\xff", "csi ?2J, \xc2?, \xe9?\xb7, ?\xa0\xff"},
+      {"C",
+       "csi \x9b"
+       "2J, \xc2\x9b, \xe9\x95\xb7, \x80\xa0\xff",
+       "csi ?2J, \xc2?, \xe9?\xb7, ?\xa0\xff"},
       {"C.UTF-8", "a\x1b[2J\x7f", "a?[2J?"},
-      {"C.UTF-8", "csi \xc2\x9b" "2J \xc2\x80\xc2\x9f\xc2\xa0", "csi ?2J ??\xc2\xa0"},
-      {"C.UTF-8", "\xe9\x95\xb7 \xf0\x9f\x8e\xac \xd7\x90", "\xe9\x95\xb7 \xf0\x9f\x8e\xac \xd7\x90"},
+      {"C.UTF-8",
+       "csi \xc2\x9b"
+       "2J \xc2\x80\xc2\x9f\xc2\xa0",
+       "csi ?2J ??\xc2\xa0"},
+      {"C.UTF-8", "\xe9\x95\xb7 \xf0\x9f\x8e\xac \xd7\x90",
+       "\xe9\x95\xb7 \xf0\x9f\x8e\xac \xd7\x90"},
       {"C.UTF-8", "raw \x9b \x80\xff", "raw \x9b \x80\xff"},
       {"en_US.ISO-8859-1", "\x85\x9b\xe9\xa0", "??\xe9\xa0"},
       {"ru_RU.CP1251", "\x80\x9f\x98\xe0", "\x80\x9f?\xe0"},
       // Half-width katakana (8E xx) and kanji hold bytes of 0x80 to 0x9F.
       {"ja_JP.EUC-JP", "\x8e\xb1\x8e\xdd \xb4\xc1", "\x8e\xb1\x8e\xdd \xb4\xc1"},
-      {"ja_JP.EUC-JP", "a\x1b[2J \x9b" "2J \x8e", "a?[2J ?2J ?"},
+      {"ja_JP.EUC-JP",
+       "a\x1b[2J \x9b"
+       "2J \x8e",
+       "a?[2J ?2J ?"},
   };
   const std::string before = std::setlocale(LC_ALL, nullptr);
   for (const auto& r : rows) {
-    ASSERT_NE(nullptr, std::setlocale(LC_ALL, r.locale)) << r.locale << ": not made by make_locales";
+    ASSERT_NE(nullptr, std::setlocale(LC_ALL, r.locale))
+        << r.locale << ": not made by make_locales";
     EXPECT_EQ(r.shown, platform::console_name(r.name)) << r.locale << ": " << r.name;
   }
   (void)std::setlocale(LC_ALL, before.c_str());

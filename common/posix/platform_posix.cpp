@@ -70,7 +70,6 @@ std::string absolute_from_env(const char* name) {
   return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
 }
 
-
 bool is_ascii_control(unsigned char c) { return (c >= 0x01 && c <= 0x1F) || c == 0x7F; }
 
 // In UTF-8 the C1 controls are C2 80 to C2 9F; every other byte, valid or
@@ -175,7 +174,9 @@ std::string console_name(const Path& arg) {
   return multibyte_console_name(arg);
 }
 
-void print_error_now(std::string_view text) { (void)write_all(STDERR_FILENO, text.data(), text.size()); }
+void print_error_now(std::string_view text) {
+  (void)write_all(STDERR_FILENO, text.data(), text.size());
+}
 
 int open_input(const Path& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -220,24 +221,26 @@ bool still_named(const Path& path, int fd) {
 
 int open_output(const Path& path, Output& out) {
   // May wait for a pipe's reader, so interrupts stay live: nothing is ours yet.
-  Output opened;
-  opened.fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (opened.fd < 0 && errno == ENOENT) {
+  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  bool created = false;
+  if (fd < 0 && errno == ENOENT) {
     // Not O_EXCL: a link to a file that does not exist yet must still create it.
-    opened.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    opened.created = opened.fd >= 0;
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    created = fd >= 0;
   }
-  if (opened.fd < 0) return -1;
+  if (fd < 0) return -1;
   struct stat st {};
-  if (fstat(opened.fd, &st) == 0) {
-    opened.device = st.st_dev;
-    opened.inode = st.st_ino;
-  }
-  opened.target = resolved(path);
+  (void)fstat(fd, &st);
+  // Made before interrupts wait: the swap below allocates nothing.
+  std::string target = resolved(path);
   hold_interrupts();
-  out = std::move(opened);
+  out.fd = fd;
+  out.created = created;
+  out.target.swap(target);
+  out.device = st.st_dev;
+  out.inode = st.st_ino;
   release_interrupts();
-  return out.fd;
+  return fd;
 }
 
 bool empty_output(int fd) {
