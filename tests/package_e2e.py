@@ -253,12 +253,9 @@ class Packages(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="packages-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder)
         subprocess.run([CPACK, "--config", CONFIG, "-B", cls.folder], check=True,
                        stdout=subprocess.DEVNULL)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder)
 
     def made(self, suffix):
         found = glob.glob(os.path.join(self.folder, "*" + suffix))
