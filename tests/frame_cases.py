@@ -39,6 +39,11 @@ NEEDS_ADDRESS_LIMIT = {
     "asan": "AddressSanitizer reserves terabytes of address space for its shadow memory"}
 NEEDS_UNWRITABLE_FOLDER = {"windows": "needs a folder its user cannot write to: POSIX permissions "
                                       "bind no root process, and wine runs only for its prefix's owner"}
+# The suite's library that makes chosen calls of the tool fail (support/fail_calls.c),
+# as ctest gives it. Unset, the loader names what it could not preload on stderr.
+FAIL_CALLS_LIB = os.environ.get("FAIL_CALLS_LIB", "FAIL_CALLS_LIB-unset")
+NEEDS_FAIL_CALLS = {"windows": "the calls are made to fail by a library that the POSIX loader "
+                               "preloads"}
 NEEDS_READ_ONLY_FILE = {"windows": "needs a user whom a read-only file refuses: POSIX "
                                    "permissions bind no root process, and wine runs only "
                                    "for its prefix's owner"}
@@ -175,6 +180,13 @@ def output_cases(tool):
              files={**tool.beside, name: text, out: ReadOnly(b"old\r\n")}, want={out: b"old\r\n"},
              waits=tool.waits_on_failure, child=Child(unprivileged=True),
              not_on=NEEDS_READ_ONLY_FILE),
+        Case("existing output that cannot be emptied keeps its bytes", [name],
+             tool.opened(name) + tool.confirmation, 1, stdin=tool.answers,
+             stderr="Error creating output file: Operation not permitted\n",
+             files={**tool.beside, name: text, out: b"old\r\n"}, want={out: b"old\r\n"},
+             waits=tool.waits_on_failure,
+             env={"LD_PRELOAD": FAIL_CALLS_LIB, "SRTKIT_FAIL_FTRUNCATE": "1"},
+             not_on=NEEDS_FAIL_CALLS),
     ]
 
 
@@ -259,6 +271,16 @@ def ending_cases(tool):
              files={**beside, name: BIG_TEXT, out: old, "other.srt": Hardlink(out)},
              want={out: None, "other.srt": b""}, child=FILE_SIZE_LIMIT,
              not_on=NEEDS_FILE_SIZE_LIMIT),
+    ] + [
+        # The file system may report a write it could not make only at the close.
+        Case(f"close failing after the conversion removes {kind} output", [name], started, 1,
+             stdin=stdin, stderr="Error writing output file: Input/output error\n",
+             files={**beside, name: small, **files}, want={out: None},
+             waits=tool.waits_on_failure,
+             env={"LD_PRELOAD": FAIL_CALLS_LIB, "SRTKIT_FAIL_CLOSE": "/" + out},
+             not_on=NEEDS_FAIL_CALLS)
+        for kind, files in (("a new", {}), ("a replaced", {out: old}))
+    ] + [
         Case("output FIFO whose reader goes away stays", [name], started, 1, stdin=stdin,
              stderr="Error writing output file: Broken pipe\n",
              files={**beside, name: BIG_TEXT, out: FifoReader(1)}, want={out: FifoReader(1)},
