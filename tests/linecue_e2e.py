@@ -217,6 +217,13 @@ cases = frame_cases(LINECUE) + [
          BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ 2.330 秒\n" + ASK_INTERVAL
          + confirm("2.330", "0.550") + DONE, 0,
          stdin=b"2.33\n0.55\n\n\n", files={"talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT}),
+    # As a file saved on Windows gives them, and with the other blanks that scanf
+    # skips: the rest of an answer's line is no answer to the next prompt.
+    *[Case(f"values typed with {what} before each line end", ["talk.txt"],
+           BANNER + opened("talk.txt") + ASKED, 0,
+           stdin=b"2.33%s\n0.55%s\n%s\n" % (blank, blank, blank), files={"talk.txt": TALK},
+           want={"talk.txt.srt": TALK_SRT})
+      for what, blank in (("CR", b"\r"), ("a vertical tab", b"\v"), ("a form feed", b"\f"))],
     Case("only the interval asked for", ["talk.txt"],
          BANNER + opened("talk.txt") + "長さ 3.000 秒\n" + ASK_INTERVAL + confirm("3.000", "1.000")
          + DONE, 0,
