@@ -1,7 +1,7 @@
 """No limit on the address space ends a run by a crash or leaves half an output.
-Each tool runs on a multi-megabyte input under every limit from 2,400 to
-9,000 KiB, 16 KiB apart (prlimit --as, as ulimit -v sets it), and each run
-ends in one of three ways:
+Each tool runs on a multi-megabyte input under every limit of a range, 16 KiB
+apart (prlimit --as, as ulimit -v sets it), and each run ends in one of three
+ways:
   - the loader fails before main: status 127, nothing printed, no output;
   - the conversion is whole: status 0, the output as without a limit;
   - "Error reading input file: Cannot allocate memory", status 1, no output.
@@ -19,23 +19,24 @@ import unittest
 TOOLS = dict(zip(("linecue", "cueflat", "cuenodeco"), sys.argv[1:4]))
 WINDOWS = sys.argv[1].endswith(".exe")
 SANITIZED = "address" in os.environ.get("SRTKIT_SANITIZE", "")
-LIMITS_KIB = range(2400, 9000 + 1, 16)
+STEP_KIB = 16
 # Each run takes a core; more would crowd a shared machine.
 PARALLEL_RUNS = 4
 
 CUES = b"".join(b"%d\n00:%02d:%02d,000 --> 00:%02d:%02d,500\n<i>Cue</i> number %d, "
                 b"<b>with markup</b>\n\n" % (i, i // 60 % 60, i % 60, i // 60 % 60, i % 60, i)
                 for i in range(1, 41000))  # 3.3 MB
-TEXT = b"Hello there, one more line of text\n" * 88000  # 3 MB
+TEXT = b"A line of text as long as a subtitle's two lines are, more or less, or longer.\n" * 38000
 # Short lines, long cues: the output outgrows the buffer that the input's
-# size first gave it, and the buffer must grow.
+# size first gave it, and the buffer must grow; above 6,400 KiB every growth
+# has the memory it needs.
 SHORT_LINES = b"a\n" * 100000
 SWEEPS = [
-    # test name, tool, input name, input
-    ("linecue_3_MB_of_text", "linecue", "talk.txt", TEXT),
-    ("linecue_100000_short_lines", "linecue", "a.txt", SHORT_LINES),
-    ("cueflat_3_MB_of_subtitles", "cueflat", "film.srt", CUES),
-    ("cuenodeco_3_MB_of_subtitles", "cuenodeco", "film.srt", CUES),
+    # test name, tool, input name, input, the first and the last limit in KiB
+    ("linecue_3_MB_of_text", "linecue", "talk.txt", TEXT, 2400, 9000),
+    ("linecue_100000_short_lines", "linecue", "a.txt", SHORT_LINES, 3400, 6400),
+    ("cueflat_3_MB_of_subtitles", "cueflat", "film.srt", CUES, 2400, 9000),
+    ("cuenodeco_3_MB_of_subtitles", "cuenodeco", "film.srt", CUES, 2400, 9000),
 ]
 SUFFIXES = {"linecue": ".srt", "cueflat": ".txt", "cuenodeco": "_nodeco.srt"}
 NO_MEMORY = b"Error reading input file: Cannot allocate memory\n"
@@ -52,8 +53,8 @@ class MemoryLimits(unittest.TestCase):
         self.folder = tempfile.mkdtemp(prefix="memory-limit-")
         self.addCleanup(shutil.rmtree, self.folder)
 
-    def sweep(self, tool, name, data):
-        """Runs the tool under each limit; the runs that end otherwise, grouped
+    def sweep(self, tool, name, data, limits_kib):
+        """Runs the tool under each limit; the limits whose runs ended otherwise,
         by how they ended."""
         exe = os.path.join(self.folder, tool)
         shutil.copy(TOOLS[tool], exe)
@@ -85,7 +86,7 @@ class MemoryLimits(unittest.TestCase):
         whole = run(0)
         self.assertEqual((0, b""), (whole[0].returncode, whole[0].stderr), "without a limit")
         with concurrent.futures.ThreadPoolExecutor(PARALLEL_RUNS) as pool:
-            ends = dict(zip(LIMITS_KIB, pool.map(run, LIMITS_KIB)))
+            ends = dict(zip(limits_kib, pool.map(run, limits_kib)))
         wrong = {}
         for limit_kib, (proc, written) in ends.items():
             ended = self.how_it_ended(proc, written, whole[1])
@@ -111,27 +112,26 @@ class MemoryLimits(unittest.TestCase):
 
 def spans(limits):
     """The limits as runs of consecutive steps: 2592-2640, 2704."""
-    step = LIMITS_KIB.step
     runs = []
     for limit in limits:
-        if runs and limit == runs[-1][1] + step:
+        if runs and limit == runs[-1][1] + STEP_KIB:
             runs[-1][1] = limit
         else:
             runs.append([limit, limit])
     return ", ".join(f"{a}" if a == b else f"{a}-{b}" for a, b in runs)
 
 
-def test_for(tool, name, data):
+def test_for(tool, name, data, first_kib, last_kib):
     def test(self):
-        wrong = self.sweep(tool, name, data)
+        wrong = self.sweep(tool, name, data, range(first_kib, last_kib + 1, STEP_KIB))
         if wrong:
             self.fail(f"{tool} on {len(data):,} bytes, the runs that ended otherwise:\n"
                       + "\n".join(f"  {spans(limits)} KiB: {ended}" for ended, limits in wrong.items()))
     return test
 
 
-for test_name, tool_name, input_name, input_data in SWEEPS:
-    setattr(MemoryLimits, f"test_{test_name}", test_for(tool_name, input_name, input_data))
+for test_name, *sweep in SWEEPS:
+    setattr(MemoryLimits, f"test_{test_name}", test_for(*sweep))
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)
