@@ -28,8 +28,8 @@ CUES = b"".join(b"%d\n00:%02d:%02d,000 --> 00:%02d:%02d,500\n<i>Cue</i> number %
                 for i in range(1, 41000))  # 3.3 MB
 TEXT = b"A line of text as long as a subtitle's two lines are, more or less, or longer.\n" * 38000
 # Short lines, long cues: the output outgrows the buffer that the input's
-# size first gave it, and the buffer must grow; above 6,400 KiB every growth
-# has the memory it needs.
+# size first gave it, and the buffer must grow; the range ends where every
+# growth has the memory it needs.
 SHORT_LINES = b"a\n" * 100000
 SWEEPS = [
     # test name, tool, input name, input, the first and the last limit in KiB
