@@ -6,7 +6,7 @@ ways:
   - the conversion is whole: status 0, the output as without a limit;
   - "Error reading input file: Cannot allocate memory", status 1, no output.
 
-Usage: memory_limit_e2e.py LINECUE CUEFLAT CUENODECO [EMULATOR...]"""
+Usage: memory_limit_e2e.py LINECUE CUEFLAT CUENODECO (Windows builds are skipped)"""
 
 import concurrent.futures
 import os
@@ -47,9 +47,11 @@ class MemoryLimits(unittest.TestCase):
 
     def setUp(self):
         if WINDOWS:
-            self.skipTest("the limit is POSIX's setrlimit, and wine maps more than it allows at start")
+            self.skipTest("the limit is POSIX's setrlimit, and wine maps more than it allows "
+                          "at start")
         if SANITIZED:
-            self.skipTest("AddressSanitizer reserves terabytes of address space for its shadow memory")
+            self.skipTest("AddressSanitizer reserves terabytes of address space for its shadow "
+                          "memory")
         self.folder = tempfile.mkdtemp(prefix="memory-limit-")
         self.addCleanup(shutil.rmtree, self.folder)
 
@@ -126,7 +128,8 @@ def test_for(tool, name, data, first_kib, last_kib):
         wrong = self.sweep(tool, name, data, range(first_kib, last_kib + 1, STEP_KIB))
         if wrong:
             self.fail(f"{tool} on {len(data):,} bytes, the runs that ended otherwise:\n"
-                      + "\n".join(f"  {spans(limits)} KiB: {ended}" for ended, limits in wrong.items()))
+                      + "\n".join(f"  {spans(limits)} KiB: {ended}"
+                                  for ended, limits in wrong.items()))
     return test
 
 
