@@ -4,7 +4,6 @@
 //                             it, then fails with EIO, as NFS reports a write
 //                             it could not make;
 //   SRTKIT_FAIL_FTRUNCATE=1   ftruncate() fails with EPERM and changes nothing.
-#define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <stdio.h>
@@ -31,13 +30,15 @@ __attribute__((constructor)) static void init(void) {
 }
 
 static int path_ends_with(int fd, const char* suffix) {
-  char link[32];
-  char path[4096];
-  (void)snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t n = readlink(link, path, sizeof path);
+  char fd_path[32];
+  char target[4096];
+  // Bounded by its size; glibc has no snprintf_s.
+  // NOLINTNEXTLINE(clang-analyzer-security.insecureAPI.DeprecatedOrUnsafeBufferHandling)
+  (void)snprintf(fd_path, sizeof fd_path, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(fd_path, target, sizeof target);
   const size_t size = strlen(suffix);
-  return n >= 0 && (size_t)n < sizeof path && (size_t)n >= size &&
-         memcmp(path + n - size, suffix, size) == 0;
+  return n >= 0 && (size_t)n < sizeof target && (size_t)n >= size &&
+         memcmp(target + n - size, suffix, size) == 0;
 }
 
 int close(int fd) {
