@@ -9,6 +9,10 @@
 #include "line_ends.h"
 #include "temp_file.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
+
 namespace {
 
 TEST(OutputFile, WritesEveryByteInOrder) {
@@ -43,15 +47,15 @@ TEST(OutputFile, WritesEveryByteInOrder) {
 }
 
 #ifndef _WIN32
+// Not opened as an output, which creates a missing name: /dev/full stays the machine's.
 TEST(OutputFile, ReportsAFullDisk) {
-  platform::Output full;
-  ASSERT_GE(platform::open_output(platform::ascii_path("/dev/full"), full), 0);
-  OutputFile out(full.fd);
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  OutputFile out(full);
   out.write("text\n");
   EXPECT_TRUE(out.ok());  // still buffered
   EXPECT_FALSE(out.flush());
   EXPECT_EQ(ENOSPC, errno);
-  EXPECT_TRUE(platform::close_file(full.fd));
+  EXPECT_TRUE(platform::close_file(full));
 }
 #endif
 

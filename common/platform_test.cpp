@@ -122,7 +122,8 @@ TEST(Platform, FilesHoldEveryByteAsWritten) {
       "a\r\nb\x1a"
       "c\n\x1a\0z",
       10);
-  EXPECT_EQ(bytes, round_trip(platform::ascii_path("platform_test_bytes.txt"), bytes));
+  const TempDir dir;
+  EXPECT_EQ(bytes, round_trip(dir.path("bytes.txt"), bytes));
 }
 
 TEST(Platform, ABadDescriptorIsAnErrorNotTheEndOfTheProcess) {
@@ -138,8 +139,9 @@ TEST(Platform, ABadDescriptorIsAnErrorNotTheEndOfTheProcess) {
 // The name may lead to another file by the time the output is discarded: a run
 // removes only the file it opened, never one that took its name since.
 TEST(Platform, DiscardingLeavesAFileThatTookTheOutputsName) {
-  const platform::Path name = platform::ascii_path("platform_test_discard.srt");
-  const platform::Path moved = platform::ascii_path("platform_test_moved.srt");
+  const TempDir dir;
+  const platform::Path name = dir.path("discard.srt");
+  const platform::Path moved = dir.path("moved.srt");
   platform::Output out;
   ASSERT_GE(platform::open_output(name, out), 0);
   EXPECT_TRUE(out.created);
@@ -153,12 +155,11 @@ TEST(Platform, DiscardingLeavesAFileThatTookTheOutputsName) {
   out.fd = -1;
   EXPECT_FALSE(platform::remove_output(out));
   EXPECT_TRUE(std::filesystem::exists(name));
-  EXPECT_TRUE(remove_name(name));
-  EXPECT_TRUE(remove_name(moved));
 }
 
 TEST(Platform, DiscardingRemovesTheOutputOpened) {
-  const platform::Path name = platform::ascii_path("platform_test_discarded.srt");
+  const TempDir dir;
+  const platform::Path name = dir.path("discarded.srt");
   for (const bool existed : {false, true}) {
     if (existed) {
       platform::Output made;
@@ -239,7 +240,8 @@ TEST(Platform, StillNamedOnlyWhileTheNameLeadsToTheOpenFile) {
 // Windows refuses to open a directory as a file with "access denied"; both
 // systems say what it is instead.
 TEST(Platform, ADirectoryIsNeitherInputNorOutput) {
-  const platform::Path dir = platform::ascii_path("platform_test_dir.srt");
+  const TempDir temp;
+  const platform::Path dir = temp.path("dir.srt");
   ASSERT_TRUE(std::filesystem::create_directory(dir));
   errno = 0;
   EXPECT_EQ(-1, platform::open_input(dir));
@@ -247,7 +249,6 @@ TEST(Platform, ADirectoryIsNeitherInputNorOutput) {
   errno = 0;
   EXPECT_EQ(-1, open_output(dir));
   EXPECT_EQ(EISDIR, errno);
-  EXPECT_TRUE(std::filesystem::remove(dir));
 }
 
 #ifndef _WIN32
@@ -470,7 +471,8 @@ TEST(Platform, ExtendedLengthPathIsTheFullPathWithBackslashes) {
 // The whole life of an output file in folders far beyond MAX_PATH. Their names
 // are of 表, whose form in code page 932 ends in the byte of '\'.
 TEST(Platform, FilesBeyondMaxPathAreCreatedReadAndRemoved) {
-  std::vector<std::wstring> dirs{L"platform_test_long"};
+  const TempDir temp;
+  std::vector<std::wstring> dirs{temp.path("long")};
   for (int i = 0; i < 3; ++i) dirs.push_back(dirs.back() + L"\\" + std::wstring(120, L'\u8868'));
   for (const std::wstring& dir : dirs) {
     ASSERT_TRUE(CreateDirectoryW(platform::extended_length_path(dir).c_str(), nullptr) ||
@@ -484,7 +486,8 @@ TEST(Platform, FilesBeyondMaxPathAreCreatedReadAndRemoved) {
 // A file another program holds without sharing is a real refusal, and stays
 // "Permission denied".
 TEST(Platform, AFileHeldByAnotherProgramIsRefusedAccess) {
-  const platform::Path name = platform::ascii_path("platform_test_held.srt");
+  const TempDir dir;
+  const platform::Path name = dir.path("held.srt");
   const HANDLE held = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
@@ -495,7 +498,6 @@ TEST(Platform, AFileHeldByAnotherProgramIsRefusedAccess) {
   EXPECT_EQ(-1, open_output(name));
   EXPECT_EQ(EACCES, errno);
   EXPECT_TRUE(CloseHandle(held));
-  EXPECT_TRUE(remove_name(name));
 }
 #endif
 

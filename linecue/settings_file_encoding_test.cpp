@@ -1,11 +1,10 @@
 // The settings file in each encoding Notepad saves: the same text, the same values.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
-#include "platform.h"
 #include "settings_file.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -28,15 +27,9 @@ struct Values {
 };
 
 Values read_file(const std::string& bytes) {
-  const char name[] = "settings_file_encoding_test.txt";
-  std::FILE* f = std::fopen(name, "wb");
-  EXPECT_NE(nullptr, f);
-  if (f == nullptr) return {false, 0.0, 0.0};
-  EXPECT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), f));
-  EXPECT_EQ(0, std::fclose(f));
+  const TempDir dir;
   Values v{false, 0.0, 0.0};
-  v.read = read_settings_file(platform::ascii_path(name), v.len_sec, v.iv);
-  EXPECT_EQ(0, std::remove(name));
+  v.read = read_settings_file(dir.file("initsrt.txt", bytes), v.len_sec, v.iv);
   return v;
 }
 

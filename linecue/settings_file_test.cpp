@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "scoped_env.h"
@@ -81,10 +80,10 @@ TEST(SettingsFile, MissingFileIsReported) {
 #ifndef _WIN32
 // A value the user's file lacks stays 0.0, to be asked for; nothing is missing.
 TEST(SettingsFile, TheUsersFileIsReadFromXdgConfigHome) {
-  const std::filesystem::path config = std::filesystem::absolute("settings_file_test_config");
-  std::filesystem::create_directories(config / "srtkit");
-  std::ofstream(config / "srtkit" / "initsrt.txt") << "length=3\n";
-  const ScopedEnv xdg("XDG_CONFIG_HOME", config.c_str());
+  const TempDir dir;
+  ASSERT_TRUE(std::filesystem::create_directories(dir.path("config/srtkit")));
+  (void)dir.file("config/srtkit/initsrt.txt", "length=3\n");
+  const ScopedEnv xdg("XDG_CONFIG_HOME", dir.path("config").c_str());
   double len_sec = 7.0;
   double iv = 7.0;
   testing::internal::CaptureStdout();
@@ -92,7 +91,6 @@ TEST(SettingsFile, TheUsersFileIsReadFromXdgConfigHome) {
   EXPECT_EQ("", testing::internal::GetCapturedStdout());
   EXPECT_EQ(3.0, len_sec);
   EXPECT_EQ(0.0, iv);
-  std::filesystem::remove_all(config);
 }
 #endif
 

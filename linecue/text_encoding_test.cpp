@@ -71,6 +71,15 @@ TEST(Utf16Decoder, DecodesToUtf8WhereverThePiecesAreCut) {
        "\xEF\xBF\xBD"
        "b"},
       {"nul", std::u16string(1, u'\0'), std::string(1, '\0')},
+      // The bounds of each UTF-8 length and of the surrogates.
+      {"last of one byte, first of two", u"\u007F\u0080", "\x7F\xC2\x80"},
+      {"last of two bytes", u"\u07FF", "\xDF\xBF"},
+      {"first of three bytes", u"\u0800", "\xE0\xA0\x80"},
+      {"last before the surrogates", u"\uD7FF", "\xED\x9F\xBF"},
+      {"first after the surrogates", u"\uE000", "\xEE\x80\x80"},
+      {"last of three bytes", u"\uFFFF", "\xEF\xBF\xBF"},
+      {"lone low surrogate at the very end", std::u16string{u'a', char16_t{0xDC00}},
+       "a\xEF\xBF\xBD"},
   };
   for (const auto& r : rows) {
     const std::string le = utf16le(r.units);

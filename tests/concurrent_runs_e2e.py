@@ -19,7 +19,8 @@ import threading
 import time
 import unittest
 
-from e2e import banner, native, reading  # noqa: E402
+from frame_cases import banner  # noqa: E402
+from harness import native, reading  # noqa: E402
 
 LINECUE, CUEFLAT, CUENODECO = sys.argv[1:4]
 EMULATOR = sys.argv[4:]

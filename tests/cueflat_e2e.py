@@ -4,8 +4,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import (ADDRESS_LIMIT, EXIT_LINE, NEEDS_ADDRESS_LIMIT, Case, Sparse, banner,  # noqa: E402
-                 dropped_name_cases, main, srt_tool_cases)
+from frame_cases import (ADDRESS_LIMIT, EXIT_LINE, NEEDS_ADDRESS_LIMIT, banner,  # noqa: E402
+                         dropped_name_cases, srt_tool_cases)
+from harness import Case, Child, Sparse, main  # noqa: E402
 
 TITLE = "--- cueflat version 0.02 ---"
 TWO_CUES = (b"1\n00:00:01,000 --> 00:00:02,000\n<i>Hello</i>\nWorld\n\n"
@@ -31,7 +32,7 @@ cases = srt_tool_cases(TITLE, ".txt") + [
          banner(TITLE) + "input_file: big.srt\noutput_file: big.srt.txt\n", 1,
          stderr="Error reading input file: Cannot allocate memory\n",
          files={"big.srt": Sparse(30 << 20)}, want={"big.srt.txt": None},
-         address_limit=ADDRESS_LIMIT, not_on=NEEDS_ADDRESS_LIMIT),
+         child=Child(address_limit=ADDRESS_LIMIT), not_on=NEEDS_ADDRESS_LIMIT),
 ] + dropped_name_cases(banner(TITLE), ".srt", ".txt", (TWO_CUES, b"Hello\nWorld\n\nBye\n\n"),
                        EXIT_LINE)
 

@@ -4,7 +4,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import EXIT_LINE, Case, banner, dropped_name_cases, main, srt_tool_cases  # noqa: E402
+from frame_cases import EXIT_LINE, banner, dropped_name_cases, srt_tool_cases  # noqa: E402
+from harness import Case, main  # noqa: E402
 
 TITLE = "--- cuenodeco version 0.01 ---"
 TAGGED = (b"1\n00:00:01,000 --> 00:00:02,000\n<i>Hello</i> <font color=#ffff00>World</font>\n\n"

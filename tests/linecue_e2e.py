@@ -6,9 +6,10 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import (ADDRESS_LIMIT, EXIT_LINE, LOCALE, NEEDS_ADDRESS_LIMIT,  # noqa: E402
-                 NOT_UNDER_WINE_SIGNALS, SEP, WINE_CTRL_C, Case, Dir, Symlink, Tool, arg_bytes,
-                 banner, dropped_name_cases, frame_cases, main)
+from frame_cases import (ADDRESS_LIMIT, EXIT_LINE, NEEDS_ADDRESS_LIMIT,  # noqa: E402
+                         NOT_UNDER_WINE_SIGNALS, WINE_CTRL_C, Tool, banner, dropped_name_cases,
+                         frame_cases)
+from harness import LOCALE, SEP, Case, Child, Dir, Symlink, arg_bytes, main  # noqa: E402
 
 TITLE = "--- linecue version 0.03 ---"
 BANNER = banner(TITLE)
@@ -216,6 +217,13 @@ cases = frame_cases(LINECUE) + [
          BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + "長さ 2.330 秒\n" + ASK_INTERVAL
          + confirm("2.330", "0.550") + DONE, 0,
          stdin=b"2.33\n0.55\n\n\n", files={"talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT}),
+    # As a file saved on Windows gives them, and with the other blanks that scanf
+    # skips: the rest of an answer's line is no answer to the next prompt.
+    *[Case(f"values typed with {what} before each line end", ["talk.txt"],
+           BANNER + opened("talk.txt") + ASKED, 0,
+           stdin=b"2.33%s\n0.55%s\n%s\n" % (blank, blank, blank), files={"talk.txt": TALK},
+           want={"talk.txt.srt": TALK_SRT})
+      for what, blank in (("CR", b"\r"), ("a vertical tab", b"\v"), ("a form feed", b"\f"))],
     Case("only the interval asked for", ["talk.txt"],
          BANNER + opened("talk.txt") + "長さ 3.000 秒\n" + ASK_INTERVAL + confirm("3.000", "1.000")
          + DONE, 0,
@@ -270,14 +278,15 @@ cases = frame_cases(LINECUE) + [
          BANNER + opened("long.txt") + SETTLED, 0,
          files={"initsrt.txt": SETTINGS, "long.txt": LONG_LINE + b"\n"},
          want={"long.txt.srt": b"1\n00:00:00,000 --> 00:00:02,330\n" + LONG_LINE + b"\n\n"},
-         address_limit=2 * len(LONG_LINE) + ADDRESS_LIMIT // 4, not_on=NEEDS_ADDRESS_LIMIT),
+         child=Child(address_limit=2 * len(LONG_LINE) + ADDRESS_LIMIT // 4),
+         not_on=NEEDS_ADDRESS_LIMIT),
     # A settings file that cannot be read is one not found: both values are asked for.
     *[Case(name, ["talk.txt"], BANNER + opened("talk.txt") + ASKED, 0, stdin=b"2.33\n0.55\n\n\n",
            files={"initsrt.txt": Symlink(target), "talk.txt": TALK},
            want={"talk.txt.srt": TALK_SRT}, **fields)
       for name, target, fields in (
           ("settings file longer than the memory allows", "/dev/zero",
-           dict(address_limit=ADDRESS_LIMIT, not_on=NEEDS_ADDRESS_LIMIT)),
+           dict(child=Child(address_limit=ADDRESS_LIMIT), not_on=NEEDS_ADDRESS_LIMIT)),
           ("settings file read error", "/proc/self/mem", {}))],
     *[Case(name, ["talk.txt"], BANNER + opened("talk.txt") + asked + SETTLED, 0, stdin=typed,
            files={"initsrt.txt": settings, "talk.txt": TALK}, want={"talk.txt.srt": TALK_SRT})
@@ -331,7 +340,8 @@ cases = frame_cases(LINECUE) + [
          ended_by=signal.SIGINT, windows=WINE_CTRL_C),
     Case("descriptor 0 closed: the prompts read nothing", ["talk.txt"],
          BANNER + opened("talk.txt") + NO_SETTINGS + ASK_LENGTH + input_ended("length"), 1,
-         files={"talk.txt": b"2\n3\nx\n"}, want={"talk.txt.srt": None}, closed=(0,)),
+         files={"talk.txt": b"2\n3\nx\n"}, want={"talk.txt.srt": None},
+         child=Child(closed=(0,))),
     Case("wildcard argument: the first match converted", ["*.txt"],
          BANNER + opened("a.txt") + SETTLED, 0,
          files={"initsrt.txt": SETTINGS, "a.txt": b"a\n", "b.txt": b"b\n"},

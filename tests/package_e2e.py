@@ -36,6 +36,8 @@ import unittest
 import zipfile
 from xml.etree import ElementTree
 
+from harness import READ_CALLS, reading
+
 CPACK, CONFIG, SYSTEM = sys.argv[1:4]
 EMULATOR = sys.argv[4:]
 NAME = os.environ["PACKAGE_NAME"]
@@ -67,8 +69,6 @@ LAUNCHES = [
     ("cuenodeco", "my film é.srt", TAGGED_SRT, "my film é.srt_nodeco.srt",
      TAGGED_SRT.replace(b"<i>", b"").replace(b"</i>", b""), 0),
 ]
-# The number of read(2), the call of a tool that waits for Enter.
-READ_SYSCALL = {"x86_64": 0, "aarch64": 63}.get(platform.machine())
 DESKTOP_TOOLS = ("Xvfb", "xterm", "xdotool", "gio", "update-desktop-database")
 # What the .deb holds: path -> "file", "dir" or the target of a symbolic link.
 DEB_TREE = {
@@ -211,9 +211,7 @@ def process_state(pid):
 
 def waits_for_enter(pid):
     """True when the process is blocked reading its standard input."""
-    with open(f"/proc/{pid}/syscall") as f:
-        fields = f.read().split()
-    return fields[:2] == [str(READ_SYSCALL), "0x0"]
+    return reading(int(pid), os.stat(f"/proc/{pid}/fd/0"))
 
 
 class VirtualDisplay:
@@ -255,12 +253,9 @@ class Packages(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="packages-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder)
         subprocess.run([CPACK, "--config", CONFIG, "-B", cls.folder], check=True,
                        stdout=subprocess.DEVNULL)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder)
 
     def made(self, suffix):
         found = glob.glob(os.path.join(self.folder, "*" + suffix))
@@ -408,8 +403,8 @@ class Packages(unittest.TestCase):
         if missing:
             self.skipTest(f"needs {' '.join(missing)} (apt-get install xvfb xterm xdotool "
                           "libglib2.0-bin desktop-file-utils)")
-        if READ_SYSCALL is None:
-            self.skipTest(f"the number of read(2) on {platform.machine()} is not known here")
+        if READ_CALLS is None:
+            self.skipTest(f"the numbers of the read calls on {platform.machine()} are not known here")
         with tempfile.TemporaryDirectory() as folder, VirtualDisplay() as display:
             root = os.path.join(folder, "root")
             subprocess.run(["dpkg-deb", "-x", self.made(".deb"), root], check=True)

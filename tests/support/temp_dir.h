@@ -30,11 +30,18 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
+  // The path of that ASCII name in the folder, for a file or folder the test makes;
+  // one that leads nowhere when there is no folder, so that the test fails.
+  [[nodiscard]] platform::Path path(std::string_view name) const {
+    if (path_.empty()) return platform::ascii_path("no/temporary/folder");
+    return (path_ / platform::ascii_path(name)).native();
+  }
+
   // The path of a new file of that ASCII name in the folder holding the bytes; a
   // path that leads nowhere when it could not be made whole, so that the test fails.
   [[nodiscard]] platform::Path file(std::string_view name, std::string_view bytes) const {
     if (path_.empty()) return platform::ascii_path("no/temporary/folder");
-    platform::Path file = (path_ / platform::ascii_path(name)).native();
+    platform::Path file = path(name);
     // Not an ofstream, whose set-up crashes in the Windows test build.
 #ifdef _WIN32
     std::FILE* out = _wfopen(file.c_str(), L"wb");

@@ -1,0 +1,62 @@
+// Makes chosen calls of a tool fail, for the end-to-end cases; loaded with
+// LD_PRELOAD, switched on by the environment:
+//   SRTKIT_FAIL_CLOSE=SUFFIX  close() of a file whose path ends in SUFFIX closes
+//                             it, then fails with EIO, as NFS reports a write
+//                             it could not make;
+//   SRTKIT_FAIL_FTRUNCATE=1   ftruncate() fails with EPERM and changes nothing.
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+static int (*real_close)(int);
+static int (*real_ftruncate)(int, off_t);
+static int (*real_ftruncate64)(int, off64_t);
+static const char* close_suffix;
+static int ftruncate_fails;
+
+// Read once at load: the calls may come from a signal handler.
+__attribute__((constructor)) static void init(void) {
+  real_close = (int (*)(int))dlsym(RTLD_NEXT, "close");
+  real_ftruncate = (int (*)(int, off_t))dlsym(RTLD_NEXT, "ftruncate");
+  real_ftruncate64 = (int (*)(int, off64_t))dlsym(RTLD_NEXT, "ftruncate64");
+  const char* suffix = getenv("SRTKIT_FAIL_CLOSE");
+  close_suffix = suffix != NULL && suffix[0] != '\0' ? suffix : NULL;
+  const char* fails = getenv("SRTKIT_FAIL_FTRUNCATE");
+  ftruncate_fails = fails != NULL && strcmp(fails, "1") == 0;
+}
+
+static int path_ends_with(int fd, const char* suffix) {
+  char fd_path[32];
+  char target[4096];
+  // Bounded by its size; glibc has no snprintf_s.
+  // NOLINTNEXTLINE(clang-analyzer-security.insecureAPI.DeprecatedOrUnsafeBufferHandling)
+  (void)snprintf(fd_path, sizeof fd_path, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(fd_path, target, sizeof target);
+  const size_t size = strlen(suffix);
+  return n >= 0 && (size_t)n < sizeof target && (size_t)n >= size &&
+         memcmp(target + n - size, suffix, size) == 0;
+}
+
+int close(int fd) {
+  const int fails = close_suffix != NULL && path_ends_with(fd, close_suffix);
+  const int closed = real_close(fd);
+  if (closed != 0 || !fails) return closed;
+  errno = EIO;
+  return -1;
+}
+
+int ftruncate(int fd, off_t length) {
+  if (!ftruncate_fails) return real_ftruncate(fd, length);
+  errno = EPERM;
+  return -1;
+}
+
+int ftruncate64(int fd, off64_t length) {
+  if (!ftruncate_fails) return real_ftruncate64(fd, length);
+  errno = EPERM;
+  return -1;
+}
