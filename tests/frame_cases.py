@@ -220,6 +220,7 @@ NOT_UNDER_WINE_SIGNALS = {"wine": "wine ends a program on SIGTERM, SIGHUP or SIG
 NEEDS_FIFO = {"windows": "a named pipe in the file system is POSIX's"}
 NEEDS_FILE_SIZE_LIMIT = {"windows": "the limit is POSIX's setrlimit"}
 FILE_SIZE_LIMIT = Child(file_size_limit=1 << 20)
+UNPRIVILEGED_SIZE_LIMIT = dataclasses.replace(FILE_SIZE_LIMIT, unprivileged=True)
 # The program loads within this limit, its buffers of a 3 MB file do not fit.
 BUFFER_LIMIT = 4000 << 10
 
@@ -240,6 +241,7 @@ def ending_cases(tool):
     read_error = "Error reading input file: Input/output error\n"
     small = b"Hello\n"
     too_large = "Error writing output file: File too large\n"
+    unremovable = {**beside, name: BIG_TEXT, out: WithMode(old, 0o666)}
     return [
         Case(f"{sig.name} during the conversion removes a new output", [name], started, -sig,
              stdin=stdin, files=fed, want={out: None}, ended_by=sig, ended_while_writing=out,
@@ -281,6 +283,23 @@ def ending_cases(tool):
              not_on=NEEDS_FAIL_CALLS)
         for kind, files in (("a new", {}), ("a replaced", {out: old}))
     ] + [
+        # A folder that refuses the removal, its output writable: the cut
+        # conversion is emptied instead, and only where that fails too does
+        # the run say that it stays.
+        Case("interrupt in a folder that refuses the removal empties the output", [name],
+             started, -signal.SIGINT, stdin=stdin, files={**fed, out: WithMode(old, 0o666)},
+             want={out: b""}, ended_by=signal.SIGINT, ended_while_writing=out,
+             child=Child(unprivileged=True), not_on=NEEDS_UNWRITABLE_FOLDER),
+        Case("failure in a folder that refuses the removal empties the output", [name], started,
+             1, stdin=stdin, stderr=too_large, files=unremovable, want={out: b""},
+             child=UNPRIVILEGED_SIZE_LIMIT, not_on=NEEDS_UNWRITABLE_FOLDER),
+        Case("failure where neither removal nor emptying is let says so", [name], started, 1,
+             stdin=stdin,
+             stderr=too_large + f"Error: the incomplete output could not be removed: {out}\n",
+             files=unremovable, child=UNPRIVILEGED_SIZE_LIMIT,
+             # The first call empties the old output as the conversion starts.
+             env={"LD_PRELOAD": FAIL_CALLS_LIB, "SRTKIT_FAIL_FTRUNCATE": "2"},
+             not_on={**NEEDS_UNWRITABLE_FOLDER, **NEEDS_FAIL_CALLS}),
         Case("output FIFO whose reader goes away stays", [name], started, 1, stdin=stdin,
              stderr="Error writing output file: Broken pipe\n",
              files={**beside, name: BIG_TEXT, out: FifoReader(1)}, want={out: FifoReader(1)},

@@ -3,7 +3,8 @@
 //   SRTKIT_FAIL_CLOSE=SUFFIX  close() of a file whose path ends in SUFFIX closes
 //                             it, then fails with EIO, as NFS reports a write
 //                             it could not make;
-//   SRTKIT_FAIL_FTRUNCATE=1   ftruncate() fails with EPERM and changes nothing.
+//   SRTKIT_FAIL_FTRUNCATE=N   ftruncate() fails with EPERM and changes nothing,
+//                             from its Nth call on (1: every call).
 #include <dlfcn.h>
 #include <errno.h>
 #include <stdio.h>
@@ -16,17 +17,22 @@ static int (*real_close)(int);
 static int (*real_ftruncate)(int, off_t);
 static int (*real_ftruncate64)(int, off64_t);
 static const char* close_suffix;
-static int ftruncate_fails;
+static long ftruncate_fails_from;  // 0: never
+static long ftruncate_calls;
 
-// Read once at load: the calls may come from a signal handler.
+// Read at load, as the calls may come from a signal handler, and again at the
+// first call made before that: a program the library is also loaded into (such
+// as setpriv, which starts the tool) may close files in a constructor that
+// runs first.
 __attribute__((constructor)) static void init(void) {
+  if (real_close != NULL) return;
   real_close = (int (*)(int))dlsym(RTLD_NEXT, "close");
   real_ftruncate = (int (*)(int, off_t))dlsym(RTLD_NEXT, "ftruncate");
   real_ftruncate64 = (int (*)(int, off64_t))dlsym(RTLD_NEXT, "ftruncate64");
   const char* suffix = getenv("SRTKIT_FAIL_CLOSE");
   close_suffix = suffix != NULL && suffix[0] != '\0' ? suffix : NULL;
   const char* fails = getenv("SRTKIT_FAIL_FTRUNCATE");
-  ftruncate_fails = fails != NULL && strcmp(fails, "1") == 0;
+  ftruncate_fails_from = fails != NULL ? strtol(fails, NULL, 10) : 0;
 }
 
 static int path_ends_with(int fd, const char* suffix) {
@@ -42,6 +48,7 @@ static int path_ends_with(int fd, const char* suffix) {
 }
 
 int close(int fd) {
+  init();
   const int fails = close_suffix != NULL && path_ends_with(fd, close_suffix);
   const int closed = real_close(fd);
   if (closed != 0 || !fails) return closed;
@@ -49,14 +56,20 @@ int close(int fd) {
   return -1;
 }
 
+static int ftruncate_fails(void) {
+  return ftruncate_fails_from > 0 && ++ftruncate_calls >= ftruncate_fails_from;
+}
+
 int ftruncate(int fd, off_t length) {
-  if (!ftruncate_fails) return real_ftruncate(fd, length);
+  init();
+  if (!ftruncate_fails()) return real_ftruncate(fd, length);
   errno = EPERM;
   return -1;
 }
 
 int ftruncate64(int fd, off64_t length) {
-  if (!ftruncate_fails) return real_ftruncate64(fd, length);
+  init();
+  if (!ftruncate_fails()) return real_ftruncate64(fd, length);
   errno = EPERM;
   return -1;
 }
