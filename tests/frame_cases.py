@@ -165,6 +165,10 @@ def output_cases(tool):
         converts("existing output keeps its mode", {out: WithMode(b"old\n", 0o604)},
                  {out: WithMode(converted_text, 0o604)}, child=Child(umask=0o027),
                  not_on=NEEDS_PERMISSION_BITS),
+        # Runs there are not kept apart, but each still converts.
+        converts("a file system that keeps no locks", {out: b"old\n"}, {out: converted_text},
+                 env={"LD_PRELOAD": FAIL_CALLS_LIB, "SRTKIT_FAIL_LOCKS": "1"},
+                 not_on=NEEDS_FAIL_CALLS),
     ] + [
         Case(f"output is the input through a {kind}", [name], tool.opened(name), 1,
              stderr=SAME_FILE, files={**tool.beside, name: SAME_FILE_INPUT, out: link},

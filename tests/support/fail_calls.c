@@ -4,9 +4,13 @@
 //                             it, then fails with EIO, as NFS reports a write
 //                             it could not make;
 //   SRTKIT_FAIL_FTRUNCATE=N   ftruncate() fails with EPERM and changes nothing,
-//                             from its Nth call on (1: every call).
+//                             from its Nth call on (1: every call);
+//   SRTKIT_FAIL_LOCKS=1       fcntl() refuses every open file description
+//                             lock with ENOLCK, as NFS without its lock daemon.
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,7 +21,9 @@ static int (*real_close)(int);
 static int (*real_ftruncate)(int, off_t);
 static int (*real_ftruncate64)(int, off64_t);
 static const char* close_suffix;
+static int (*real_fcntl)(int, int, ...);
 static long ftruncate_fails_from;  // 0: never
+static int locks_fail;
 static long ftruncate_calls;
 
 // Read at load, as the calls may come from a signal handler, and again at the
@@ -29,10 +35,13 @@ __attribute__((constructor)) static void init(void) {
   real_close = (int (*)(int))dlsym(RTLD_NEXT, "close");
   real_ftruncate = (int (*)(int, off_t))dlsym(RTLD_NEXT, "ftruncate");
   real_ftruncate64 = (int (*)(int, off64_t))dlsym(RTLD_NEXT, "ftruncate64");
+  real_fcntl = (int (*)(int, int, ...))dlsym(RTLD_NEXT, "fcntl");
   const char* suffix = getenv("SRTKIT_FAIL_CLOSE");
   close_suffix = suffix != NULL && suffix[0] != '\0' ? suffix : NULL;
   const char* fails = getenv("SRTKIT_FAIL_FTRUNCATE");
   ftruncate_fails_from = fails != NULL ? strtol(fails, NULL, 10) : 0;
+  const char* locks = getenv("SRTKIT_FAIL_LOCKS");
+  locks_fail = locks != NULL && strcmp(locks, "1") == 0;
 }
 
 static int path_ends_with(int fd, const char* suffix) {
@@ -72,4 +81,31 @@ int ftruncate64(int fd, off64_t length) {
   if (!ftruncate_fails()) return real_ftruncate64(fd, length);
   errno = EPERM;
   return -1;
+}
+
+// Every fcntl command takes at most one argument, an int or a pointer, which
+// the x86_64 and aarch64 calling conventions pass alike.
+static int fcntl_or_refuse(int fd, int cmd, void* arg) {
+  init();
+  if (locks_fail && (cmd == F_OFD_SETLK || cmd == F_OFD_SETLKW)) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return real_fcntl(fd, cmd, arg);
+}
+
+int fcntl(int fd, int cmd, ...) {
+  va_list args;
+  va_start(args, cmd);
+  void* arg = va_arg(args, void*);
+  va_end(args);
+  return fcntl_or_refuse(fd, cmd, arg);
+}
+
+int fcntl64(int fd, int cmd, ...) {
+  va_list args;
+  va_start(args, cmd);
+  void* arg = va_arg(args, void*);
+  va_end(args);
+  return fcntl_or_refuse(fd, cmd, arg);
 }
