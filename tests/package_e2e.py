@@ -217,14 +217,20 @@ def waits_for_enter(pid):
 
 
 class VirtualDisplay:
-    """An X server of its own (Xvfb), on the first free display."""
+    """An X server of its own (Xvfb), on the first display number whose socket
+    no other server holds. Its one socket is in the abstract namespace, which
+    chroots share with the host, so a number taken anywhere on the machine is
+    passed over and no file in /tmp is touched. -noreset: by default the server
+    resets when its last client leaves, and drops every client still connecting
+    then, so an xterm starting while xdotool looked for its window could not
+    open the display."""
 
     def __enter__(self):
         reader, writer = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0",
-                                        "1024x600x24", "-nolisten", "tcp"], pass_fds=(writer,),
-                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-noreset", "-screen",
+                                        "0", "1024x600x24", "-nolisten", "tcp", "-nolisten", "unix"],
+                                       pass_fds=(writer,), stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(writer)
         number = b""
         deadline = time.monotonic() + 120
@@ -453,7 +459,9 @@ class Packages(unittest.TestCase):
             (window,) = poll(lambda: display.xdotool("search", "--onlyvisible", "--class", "xterm"),
                              f"{tool}: an xterm window")
         except AssertionError as e:
-            raise AssertionError(f"{e}\ngio launch and the terminal said:\n"
+            status = display.server.poll()
+            raise AssertionError(f"{e}\nXvfb {'runs' if status is None else f'ended: {status}'}; "
+                                 "gio launch and the terminal said:\n"
                                  f"{read(os.path.join(work, 'launch.log')).decode()}") from None
         (xterm,) = display.xdotool("getwindowpid", window)
 
