@@ -1,7 +1,7 @@
 # Shortcuts over the CMake presets. Each of the targets below first installs
 # the Debian packages of its list, deps/TARGET.txt, that the machine lacks
 # (tools/deps.sh; SRTKIT_NO_INSTALL=1 turns that off).
-.PHONY: demo test test-asan test-windows package package-windows fuzz lint bench \
+.PHONY: demo test test-package test-asan test-windows package package-windows fuzz lint bench \
 	release dev asan windows fuzz-build
 
 # Seconds each fuzz target runs; CI uses a shorter run.
@@ -16,10 +16,19 @@ demo:
 	$(call build,release)
 	sh examples/demo.sh build/release
 
+# The tools: unit and end-to-end tests, the locales, the fuzz corpora.
 test:
 	@$(deps) test
 	$(call build,dev)
 	ctest --preset dev
+
+# The packages of the dev build: their layout and modes, lintian, the desktop
+# entries under Xvfb, a release rebuilt under umask 002; with
+# SRTKIT_TEST_INSTALL=1, as root, the .deb installed for real.
+test-package:
+	@$(deps) test-package
+	$(call build,dev)
+	ctest --preset package
 
 test-asan:
 	@$(deps) test-asan

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Follows the README's quick start on a fresh system: a minimal Debian 12 made
-# with debootstrap, with make added and nothing else, gets a copy of the source
-# and runs `make demo` and `make test` as root with no LANG and no standard
-# input. A second `make test` must then install and remove nothing.
+# Follows the README on a fresh system: a minimal Debian 12 made with
+# debootstrap, with make added and nothing else, gets a copy of the source and
+# runs `make demo`, `make test` and `make test-package` as root with no LANG
+# and no standard input. A second round of both tests must then install and
+# remove nothing.
 # Usage: .ci/fresh-system.sh [FOLDER]
 # FOLDER (new or empty) keeps the system; without it a folder in /var/tmp is
 # used and removed. DEBIAN_MIRROR overrides deb.debian.org.
@@ -55,14 +56,14 @@ mkdir "$root/root/srtkit"
 git ls-files -z --cached --others --exclude-standard |
   tar --null -T - --ignore-failed-read -cf - | tar -xf - -C "$root/root/srtkit"
 
-echo "== fresh system: make demo && make test"
-in_system 'make demo && make test'
-echo "== fresh system: make test again, which must install and remove nothing"
+echo "== fresh system: make demo && make test && make test-package"
+in_system 'make demo && make test && make test-package'
+echo "== fresh system: both tests again, which must install and remove nothing"
 dpkg_log=$root/var/log/dpkg.log
 before=$(wc -l <"$dpkg_log")
-in_system 'make test'
+in_system 'make test && make test-package'
 if [ "$(wc -l <"$dpkg_log")" != "$before" ]; then
-  echo "fresh system: the second make test changed packages:" >&2
+  echo "fresh system: the second round changed packages:" >&2
   tail -n "+$((before + 1))" "$dpkg_log" >&2
   exit 1
 fi

@@ -80,7 +80,9 @@ else()
           COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES ${man_pages} DESTINATION usr/share/man/man1 COMPONENT deb EXCLUDE_FROM_ALL)
   # "Open With" in the file managers and launchers take a file to a tool in a
-  # terminal, as a drop onto the .exe does on Windows.
+  # terminal, as a drop onto the .exe does on Windows. The entries list no
+  # types: GLib makes the first entry listed for a type its default, so any
+  # MimeType line could take a double-click on a text file from the editor.
   install(FILES packaging/linecue.desktop packaging/cueflat.desktop packaging/cuenodeco.desktop
           DESTINATION usr/share/applications COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES packaging/srtkit.svg DESTINATION usr/share/icons/hicolor/scalable/apps

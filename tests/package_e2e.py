@@ -70,6 +70,10 @@ LAUNCHES = [
      TAGGED_SRT.replace(b"<i>", b"").replace(b"</i>", b""), 0),
 ]
 DESKTOP_TOOLS = ("Xvfb", "xterm", "xdotool", "gio", "update-desktop-database")
+# A text editor's desktop entry, listed for text/plain as editors are, whose id
+# sorts after every tool's: a tool's entry that listed the type would come first.
+EDITOR_ENTRY = ("[Desktop Entry]\nType=Application\nName=Text Editor\nExec=texteditor %F\n"
+                "MimeType=text/plain;\n")
 # What the .deb holds: path -> "file", "dir" or the target of a symbolic link.
 DEB_TREE = {
     "./etc/": "dir", f"./etc/{NAME}/": "dir", f".{CONFFILE}": "file",
@@ -94,12 +98,12 @@ PROGRAMS = {".deb": {f"./usr/lib/{NAME}/{tool}" for tool in TOOL_NAMES},
 # The desktop entries' keys, but for the comments, which say what each tool
 # writes and where: each names the output's suffix.
 DESKTOP_ENTRIES = {
-    "linecue": ({"GenericName": "Subtitles from text", "GenericName[ja]": "テキストから字幕",
-                 "MimeType": "text/plain;"}, ".srt"),
-    "cueflat": ({"GenericName": "Text from subtitles", "GenericName[ja]": "字幕からテキスト",
-                 "MimeType": "application/x-subrip;text/plain;"}, ".txt"),
-    "cuenodeco": ({"GenericName": "Subtitles without markup", "GenericName[ja]": "タグなし字幕",
-                   "MimeType": "application/x-subrip;text/plain;"}, "_nodeco.srt"),
+    "linecue": ({"GenericName": "Subtitles from text", "GenericName[ja]": "テキストから字幕"},
+                ".srt"),
+    "cueflat": ({"GenericName": "Text from subtitles", "GenericName[ja]": "字幕からテキスト"},
+                ".txt"),
+    "cuenodeco": ({"GenericName": "Subtitles without markup", "GenericName[ja]": "タグなし字幕"},
+                  "_nodeco.srt"),
 }
 
 
@@ -215,14 +219,20 @@ def waits_for_enter(pid):
 
 
 class VirtualDisplay:
-    """An X server of its own (Xvfb), on the first free display."""
+    """An X server of its own (Xvfb), on the first display number whose socket
+    no other server holds. Its one socket is in the abstract namespace, which
+    chroots share with the host, so a number taken anywhere on the machine is
+    passed over and no file in /tmp is touched. -noreset: by default the server
+    resets when its last client leaves, and drops every client still connecting
+    then, so an xterm starting while xdotool looked for its window could not
+    open the display."""
 
     def __enter__(self):
         reader, writer = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0",
-                                        "1024x600x24", "-nolisten", "tcp"], pass_fds=(writer,),
-                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-noreset", "-screen",
+                                        "0", "1024x600x24", "-nolisten", "tcp", "-nolisten", "unix"],
+                                       pass_fds=(writer,), stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(writer)
         number = b""
         deadline = time.monotonic() + 120
@@ -395,6 +405,71 @@ class Packages(unittest.TestCase):
                             os.path.join(folder, f"usr/share/applications/{tool}.desktop")])
                 self.assertEqual((0, ""), (proc.returncode, proc.stdout + proc.stderr), tool)
 
+    def installed_entries(self, folder, path):
+        """The .deb's desktop entries installed beside a text editor's in a data
+        folder of folder's own, indexed as desktop-file-utils' trigger does on
+        installation, and an environment in which GLib sees those and nothing of
+        the machine's but its MIME database. Returns the unpacked .deb and the
+        environment, whose PATH is path."""
+        root = os.path.join(folder, "root")
+        subprocess.run(["dpkg-deb", "-x", self.made(".deb"), root], check=True)
+        share = os.path.join(folder, "share")
+        applications = os.path.join(share, "applications")
+        shutil.copytree(os.path.join(root, "usr/share/applications"), applications)
+        with open(os.path.join(applications, "texteditor.desktop"), "w") as f:
+            f.write(EDITOR_ENTRY)
+        subprocess.run(["update-desktop-database", applications], check=True)
+        os.symlink("/usr/share/mime", os.path.join(share, "mime"))
+        env = dict(own_home(folder), LANG="C.UTF-8", LC_ALL="C.UTF-8", PATH=path,
+                   XDG_DATA_DIRS=share, XDG_DATA_HOME=os.path.join(folder, "data"),
+                   XDG_CONFIG_DIRS=os.path.join(folder, "xdg"), GIO_USE_VFS="local",
+                   DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(folder, "no-bus"))
+        env.pop("XDG_CURRENT_DESKTOP", None)  # no desktop's own mimeapps.list
+        return root, env
+
+    @unittest.skipIf(WINDOWS, "the .deb is a Linux package")
+    def test_deb_desktop_entries_leave_the_default_applications_alone(self):
+        """Installed beside an editor, the entries make no tool the default for
+        text or subtitles, and a double-click on a .txt (gio open) still runs the
+        editor. Without a mimeapps.list GLib takes the first entry that lists the
+        type, or its parent type, so any MimeType line could take the default."""
+        missing = [tool for tool in ("gio", "update-desktop-database") if shutil.which(tool) is None]
+        if missing:
+            self.skipTest(f"needs {' '.join(missing)} (apt-get install libglib2.0-bin "
+                          "desktop-file-utils)")
+        if not os.path.isfile("/usr/share/mime/mime.cache"):
+            self.skipTest("no MIME database (apt-get install shared-mime-info)")
+        with tempfile.TemporaryDirectory() as folder:
+            # GLib hides an entry whose program is not on PATH: stand-ins say who ran.
+            stand_ins = os.path.join(folder, "stand-ins")
+            os.mkdir(stand_ins)
+            ran = os.path.join(folder, "ran.log")
+            for program in ("texteditor", "xterm") + TOOL_NAMES:
+                path = os.path.join(stand_ins, program)
+                with open(path, "w") as f:
+                    f.write(f'#!/bin/sh\necho "{program} $*" >>{ran}\n')
+                os.chmod(path, 0o755)
+            gio = shutil.which("gio")  # PATH is the stand-ins' alone below
+            _, env = self.installed_entries(folder, stand_ins)
+            for mime in ("text/plain", "application/x-subrip"):
+                with self.subTest(mime):
+                    proc = run([gio, "mime", mime], env=env)
+                    self.assertRegex(proc.stdout, r"(?m)^Default application for .*: "
+                                     r"texteditor\.desktop$", proc.stderr)
+                    self.assertEqual([], [tool for tool in TOOL_NAMES
+                                          if f"{tool}.desktop" in proc.stdout], proc.stdout)
+            notes = os.path.join(folder, "notes.txt")
+            with open(notes, "w") as f:
+                f.write("Hello\n")
+            subprocess.run([gio, "open", notes], env=env, stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=120, check=True)
+
+            def line_written():
+                text = read(ran).decode() if os.path.isfile(ran) else ""
+                return text if text.endswith("\n") else None
+
+            self.assertEqual(f"texteditor {notes}\n", poll(line_written, "a program run by gio open"))
+
     @unittest.skipIf(WINDOWS, "the .deb is a Linux package")
     def test_deb_desktop_entries_open_a_file_in_a_terminal(self):
         """Each entry of the unpacked .deb, launched as a file manager does, runs
@@ -406,32 +481,20 @@ class Packages(unittest.TestCase):
         if READ_CALLS is None:
             self.skipTest(f"the numbers of the read calls on {platform.machine()} are not known here")
         with tempfile.TemporaryDirectory() as folder, VirtualDisplay() as display:
-            root = os.path.join(folder, "root")
-            subprocess.run(["dpkg-deb", "-x", self.made(".deb"), root], check=True)
-            # The types' index, as desktop-file-utils' trigger makes it on installation.
-            subprocess.run(["update-desktop-database", os.path.join(root, "usr/share/applications")],
-                           check=True)
             # xterm alone: GLib takes the first terminal it knows on PATH.
             terminal = os.path.join(folder, "terminal")
             os.mkdir(terminal)
             os.symlink(shutil.which("xterm"), os.path.join(terminal, "xterm"))
-            env = dict(own_home(folder), DISPLAY=display.name, LANG="C.UTF-8", LC_ALL="C.UTF-8",
-                       PATH=os.path.join(root, "usr/bin") + os.pathsep + terminal,
-                       XDG_DATA_DIRS=os.path.join(root, "usr/share"),
-                       XDG_DATA_HOME=os.path.join(folder, "data"), GIO_USE_VFS="local",
-                       DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(folder, "no-bus"))
+            gio = shutil.which("gio")  # PATH is the package's alone below
+            root, env = self.installed_entries(
+                folder, os.path.join(folder, "root/usr/bin") + os.pathsep + terminal)
+            env["DISPLAY"] = display.name
             # The unpacked linecue's own settings are a link into /etc: the user's answer.
             os.makedirs(os.path.join(folder, "config", NAME))
             with open(os.path.join(folder, "config", NAME, "initsrt.txt"), "wb") as f:
                 f.write(SETTINGS)
-            gio = shutil.which("gio")  # PATH is the package's alone now
-            registered = {mime: run([gio, "mime", mime], env=env).stdout
-                          for mime in ("text/plain", "application/x-subrip")}
             for tool, name, data, output, want, enters in LAUNCHES:
                 with self.subTest(tool):
-                    self.assertIn(f"{tool}.desktop", registered["text/plain"])
-                    if tool != "linecue":
-                        self.assertIn(f"{tool}.desktop", registered["application/x-subrip"])
                     self.launch(display, gio, env, root, tool, os.path.join(folder, tool), name,
                                 data, output, want, enters)
 
@@ -448,7 +511,9 @@ class Packages(unittest.TestCase):
             (window,) = poll(lambda: display.xdotool("search", "--onlyvisible", "--class", "xterm"),
                              f"{tool}: an xterm window")
         except AssertionError as e:
-            raise AssertionError(f"{e}\ngio launch and the terminal said:\n"
+            status = display.server.poll()
+            raise AssertionError(f"{e}\nXvfb {'runs' if status is None else f'ended: {status}'}; "
+                                 "gio launch and the terminal said:\n"
                                  f"{read(os.path.join(work, 'launch.log')).decode()}") from None
         (xterm,) = display.xdotool("getwindowpid", window)
 
