@@ -85,8 +85,12 @@ int ftruncate64(int fd, off64_t length) {
 
 // Every fcntl command takes at most one argument, an int or a pointer, which
 // the x86_64 and aarch64 calling conventions pass alike.
-static int fcntl_or_refuse(int fd, int cmd, void* arg) {
+int fcntl(int fd, int cmd, ...) {
   init();
+  va_list args;
+  va_start(args, cmd);
+  void* arg = va_arg(args, void*);
+  va_end(args);
   if (locks_fail && (cmd == F_OFD_SETLK || cmd == F_OFD_SETLKW)) {
     errno = ENOLCK;
     return -1;
@@ -94,18 +98,5 @@ static int fcntl_or_refuse(int fd, int cmd, void* arg) {
   return real_fcntl(fd, cmd, arg);
 }
 
-int fcntl(int fd, int cmd, ...) {
-  va_list args;
-  va_start(args, cmd);
-  void* arg = va_arg(args, void*);
-  va_end(args);
-  return fcntl_or_refuse(fd, cmd, arg);
-}
-
-int fcntl64(int fd, int cmd, ...) {
-  va_list args;
-  va_start(args, cmd);
-  void* arg = va_arg(args, void*);
-  va_end(args);
-  return fcntl_or_refuse(fd, cmd, arg);
-}
+// The name that glibc's headers give fcntl where files are 64-bit.
+int fcntl64(int fd, int cmd, ...) __attribute__((alias("fcntl")));
