@@ -278,11 +278,6 @@ def run_case(case, folder):
     shutil.copy(TOOL, exe)
     for name, content in case.files.items():
         _make(os.path.join(folder, name), content)
-    prefix = list(EMULATOR)
-    if case.child.unprivileged:
-        os.chmod(folder, 0o555)
-        if os.geteuid() == 0:
-            prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + prefix
     # A home and a configuration folder of the case's own: no settings of the user's.
     env = dict(os.environ, LANG=LOCALE, LC_ALL=LOCALE, HOME=os.path.join(folder, "home"),
                XDG_CONFIG_HOME=os.path.join(folder, "config"))
@@ -293,6 +288,15 @@ def run_case(case, folder):
             env.pop(key, None)
         else:
             env[key] = value
+    prefix = list(EMULATOR)
+    if case.child.unprivileged:
+        # A user who cannot read the build folder (under a /root of mode 700)
+        # still loads a preloaded library: it goes beside the tool.
+        if "LD_PRELOAD" in env:
+            env["LD_PRELOAD"] = shutil.copy(env["LD_PRELOAD"], folder)
+        os.chmod(folder, 0o555)
+        if os.geteuid() == 0:
+            prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + prefix
     pipes = [_Pipe(os.path.join(folder, name), content) for name, content in case.files.items()
              if isinstance(content, (Fifo, FifoReader))]
     try:
