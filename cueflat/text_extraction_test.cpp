@@ -30,6 +30,10 @@ TEST(CueflatBody, KeepsTextAndTheEmptyLinesBetweenCues) {
        "a\nb\n00:00:01,000 --> 00:00:02,000\n"},
       {"last line without a line end", "a\nb", "a\nb"},
       {"one word before the arrow is text", "x\n00:00:01,000 -->\ny\n", "x\n00:00:01,000 -->\ny\n"},
+      {"the line ends after the arrow", "some text\n00:00:01,000 -->\ny\n",
+       "some text\n00:00:01,000 -->\ny\n"},
+      {"the line ends after the arrow and a blank", "some text\n00:00:01,000 --> \ny\n",
+       "some text\n00:00:01,000 --> \ny\n"},
       {"no blanks around the arrow is text", "x\n00:00:01,000-->00:00:02,000\n",
        "x\n00:00:01,000-->00:00:02,000\n"},
       {"a-->b is text", "a-->b\nc\n", "a-->b\nc\n"},
@@ -79,6 +83,60 @@ TEST(CueflatBody, FollowsTheLineRuleAcrossEveryBufferBoundary) {
     for (const std::size_t block :
          {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{64}}) {
       ASSERT_EQ(want, run_body(cueflat_body, in, block)) << "block " << block << ", input:\n" << in;
+    }
+  }
+}
+
+// Hostile bytes: dense markup, dashes, arrows and line ends, NUL bytes, timing
+// lines whose first word has every length around the usual ones, lines longer
+// than the blocks, and no final line end, in blocks of every small size.
+std::string hostile_input(std::mt19937& gen) {
+  static const char kDense[] = "<>-\r\n\0 \t:,0-->1<i>";
+  std::uniform_int_distribution<int> kind(0, 9);
+  std::uniform_int_distribution<std::size_t> dense(0, sizeof kDense - 2);
+  std::uniform_int_distribution<int> length(0, 40);
+  std::uniform_int_distribution<int> word(0, 22);
+  const char* const blanks[] = {" ", "", "\t", "  ", "\n", " \n", "\r\n"};
+  std::uniform_int_distribution<std::size_t> blank(0, std::size(blanks) - 1);
+  std::string in;
+  for (int piece = length(gen); piece > 0; --piece) {
+    switch (kind(gen)) {
+      case 0:
+      case 1:
+      case 2:
+        for (int n = length(gen); n > 0; --n) in += kDense[dense(gen)];
+        break;
+      case 3:
+      case 4:
+        in += std::to_string(piece) + "\n";
+        [[fallthrough]];
+      case 5:
+        in += std::string(static_cast<std::size_t>(word(gen)), '0') + blanks[blank(gen)] + "-->" +
+              blanks[blank(gen)] + std::string(static_cast<std::size_t>(word(gen)), '1') +
+              (piece % 3 == 0 ? "\r\n" : "\n");
+        break;
+      case 6:
+        in += "<i>text</i> - line\n\n";
+        break;
+      case 7:
+        in += std::string(static_cast<std::size_t>(length(gen)) * 50, 'L') + "\n";
+        break;
+      default:
+        in += "00:00:01,000 --> 00:00:02,000\n";
+        break;
+    }
+  }
+  return in;
+}
+
+TEST(CueflatBody, FollowsTheLineRuleOnHostileBytesInBlocksOfAnySize) {
+  std::mt19937 gen(24);
+  std::uniform_int_distribution<std::size_t> block(1, 300);
+  for (int round = 0; round < 300; ++round) {
+    const std::string in = hostile_input(gen);
+    const std::string want = on_disk(flatten_plainly(in));
+    for (const std::size_t size : {block(gen), block(gen), kIoBlockSize}) {
+      ASSERT_EQ(want, run_body(cueflat_body, in, size)) << "block " << size << ", round " << round;
     }
   }
 }
