@@ -7,6 +7,7 @@
 
 #include "body_run.h"
 #include "plain_rules.h"
+#include "platform.h"
 
 namespace {
 
@@ -129,12 +130,29 @@ std::string hostile_input(std::mt19937& gen) {
   return in;
 }
 
+// The file that the plain rule makes of the bytes. On Windows the reader turns
+// each CR LF into LF first and the writer each LF into CR LF, so a lone CR that
+// a tag kept from its line end gains a CR LF after it.
+std::string flattened_on_disk(const std::string& in) {
+  if (!platform::kCrlfLineEnds) return flatten_plainly(in);
+  std::string read;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] != '\r' || i + 1 == in.size() || in[i + 1] != '\n') read += in[i];
+  }
+  std::string out;
+  for (const char c : flatten_plainly(read)) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 TEST(CueflatBody, FollowsTheLineRuleOnHostileBytesInBlocksOfAnySize) {
   std::mt19937 gen(24);
   std::uniform_int_distribution<std::size_t> block(1, 300);
   for (int round = 0; round < 300; ++round) {
     const std::string in = hostile_input(gen);
-    const std::string want = on_disk(flatten_plainly(in));
+    const std::string want = flattened_on_disk(in);
     for (const std::size_t size : {block(gen), block(gen), kIoBlockSize}) {
       ASSERT_EQ(want, run_body(cueflat_body, in, size)) << "block " << size << ", round " << round;
     }
