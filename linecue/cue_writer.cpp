@@ -121,6 +121,12 @@ char* count_up(char* first, char* end) {
   return first;
 }
 
+// The end of the text from p to line_end: its first CR, if it has one.
+const char* cut_at_cr(const char* p, const char* line_end) {
+  const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(line_end - p));
+  return cr == nullptr ? line_end : static_cast<const char*>(cr);
+}
+
 }  // namespace
 
 void convet_time_to_srt(double total_seconds, long long& hours, long long& minutes,
@@ -198,10 +204,7 @@ long long write_cues(LineReader& fin, OutputFile& fout, double len_sec, double i
         p = next;
         continue;
       }
-      if (has_cr) {
-        const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(text_end - p));
-        if (cr != nullptr) text_end = static_cast<const char*>(cr);
-      }
+      if (has_cr) text_end = cut_at_cr(p, text_end);
       end = len_sec + start;
       if (!cue_time_fits(start) || !cue_time_fits(end)) return id + 1;
       ++id;

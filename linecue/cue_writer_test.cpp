@@ -132,8 +132,20 @@ class SplitChecker {
   int faults_ = 0;
 };
 
-// The times of the cues as write_cues sums them, from the first cue, and from
-// a start near each power of two up to the bound (as after very many cues).
+// The times of cues of the given length and interval, as write_cues sums them
+// from start, while they fit.
+void check_running_sums(SplitChecker& checker, double len_sec, double iv, double start, int cues) {
+  for (int cue = 0; cue < cues; ++cue) {
+    const double end = len_sec + start;
+    if (end > 0x1p57) return;
+    if (start >= 0.0) checker.check(start);
+    if (end >= 0.0) checker.check(end);
+    start = iv + end;
+  }
+}
+
+// The times of the cues from the first cue, and from a start near each power of
+// two up to the bound (as after very many cues).
 TEST(SplitCueTime, AgreesWithTheStepsOnRunningSums) {
   std::vector<std::pair<double, double>> pairs = {
       {2.33, 0.55}, {1.0, 0.5},   {0.1, 0.0},   {0.001, 0.0},  {0.3, 0.2},      {3.7, 0.1},
@@ -145,16 +157,9 @@ TEST(SplitCueTime, AgreesWithTheStepsOnRunningSums) {
   while (pairs.size() < 120) pairs.emplace_back(ms(gen) / 1000.0, gap(gen) / 1000.0);
   SplitChecker checker;
   for (const auto& [len_sec, iv] : pairs) {
-    for (int e = 0; e <= 57; e = e == 0 ? 10 : e + 1) {
-      double start = e == 0 ? 0.0 : std::ldexp(1.0, e) - 400 * (len_sec + iv);
-      for (int cue = 0; cue < (e == 0 ? 40000 : 800); ++cue) {
-        const double end = len_sec + start;
-        if (end > 0x1p57) break;
-        if (start >= 0.0) checker.check(start);
-        if (end >= 0.0) checker.check(end);
-        start = iv + end;
-      }
-    }
+    check_running_sums(checker, len_sec, iv, 0.0, 40000);
+    for (int e = 10; e <= 57; ++e)
+      check_running_sums(checker, len_sec, iv, std::ldexp(1.0, e) - 400 * (len_sec + iv), 800);
   }
   EXPECT_GT(checker.checked(), 10'000'000);
 }
@@ -382,7 +387,7 @@ TEST(WriteCues, WritesWhatAPlainLoopWritesWhateverTheBlocks) {
                               "a\rb\n",
                               "\r",
                               " \n",
-                              "\0nul\n",
+                              std::string("\0nul\n", 5),
                               "x\r\r\n",
                               "tail",
                               "",
