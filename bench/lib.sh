@@ -69,6 +69,45 @@ for i in sorted(times): print(statistics.median(times[i]), min(times[i]), max(ti
   rm -f times.txt timings.json
 }
 
+# time_rounds COMMAND...: runs the commands (without a shell in between) in ROUNDS
+# rounds, the order reversed every other round, and prints for each round and
+# command its median wall time in seconds, as lines of the round, the command's
+# index and the seconds.
+time_rounds() {
+  local round per=$(((RUNS + ROUNDS - 1) / ROUNDS)) order i
+  for round in $(seq "$ROUNDS"); do
+    echo "Timing round $round of $ROUNDS" >&2
+    order=()
+    for ((i = 1; i <= $#; ++i)); do order+=("$i"); done
+    [ $((round % 2)) -eq 0 ] && mapfile -t order < <(printf '%s\n' "${order[@]}" | tac)
+    local commands=()
+    for i in "${order[@]}"; do commands+=("${!i}"); done
+    : >times.txt
+    if has hyperfine; then
+      hyperfine -N --style none --warmup "$WARMUP" --runs "$per" --export-json timings.json \
+        "${commands[@]}" 2> >(grep -v -e '^  Warning:' -e '^ *$' >&2)
+      python3 -c 'import json, sys
+for i, r in enumerate(json.load(open(sys.argv[1]))["results"]):
+    for t in r["times"]: print(i, t)' timings.json >times.txt
+    else
+      loop_times "$per" "${commands[@]}" >times.txt
+    fi
+    python3 -c 'import statistics, sys
+order = [int(i) - 1 for i in sys.argv[3:]]
+times = {}
+for line in open(sys.argv[1]):
+    i, t = line.split()
+    times.setdefault(order[int(i)], []).append(float(t))
+for i in sorted(times): print(sys.argv[2], i, statistics.median(times[i]))' times.txt "$round" "${order[@]}"
+  done
+  rm -f times.txt timings.json
+}
+
+# machine: the processor and the number of its cores that the system sees.
+machine() {
+  printf '\nMachine: %s, %s cores\n' "$(lscpu | sed -n 's/^Model name: *//p')" "$(nproc)"
+}
+
 # loop_times RUNS COMMAND...: without hyperfine, each command's wall times after one
 # warm-up run, as lines of its index and the seconds.
 loop_times() {

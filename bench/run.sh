@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Speed and memory of the tools on generated files. First at the size of real files:
 # each tool's median run next to cp and sed on the same file, a batch of 10,000 files
-# next to the same batch copied, and peak memory next to cat's. Then on 200 MB: each
-# tool's median time next to cat (and sed), its peak resident memory at several input
-# sizes. A chart of both in docs/benchmark.svg.
+# next to the same batch copied, and peak memory next to cat's. Then on 50 MB of text
+# and 200 MB of subtitles, on a disk file system and on tmpfs: each tool's time as a
+# ratio to cat's, beside the floor of a plain read and write loop; then peak resident
+# memory at several input sizes. A chart of both in docs/benchmark.svg.
 # Usage: bench/run.sh (or make bench); RUNS=N sets the runs of the large files,
-# SMALL_RUNS=N those of a small file, BATCH_RUNS=N those of a batch.
+# SMALL_RUNS=N those of a small file, BATCH_RUNS=N those of a batch; BASELINE=DIR
+# times another build's tools beside these on the large files, and BENCH_TMPFS
+# names the folder on tmpfs (/dev/shm/srtkit-bench).
 set -euo pipefail
+BASELINE=${BASELINE:+$(realpath "$BASELINE")}
 cd "$(dirname "$0")/.."
 . bench/lib.sh
 
@@ -15,6 +19,8 @@ BATCH_RUNS=${BATCH_RUNS:-10}
 BATCH_FILES=${BATCH_FILES:-10000}
 
 scratch=build/bench
+# The large files run there (a disk file system) and again on tmpfs.
+tmpfs=${BENCH_TMPFS:-/dev/shm/srtkit-bench}
 speeds=$scratch/speeds.dat  # name, MB/s and place of each bar of the chart
 small=$scratch/small.dat    # name, milliseconds per run of a small file and place
 chart=docs/benchmark.svg
@@ -127,59 +133,97 @@ small_peak_memory() {
   rm -f "$dir/film.srt.txt" "$dir/film.srt_nodeco.srt" "$dir/talk.txt.srt"
 }
 
-# time_against_cat DIR TOOL INPUT OUTPUT: the tool in DIR converts INPUT (making
-# OUTPUT), and cat copies a file of OUTPUT's size to another file beside it.
-time_against_cat() {
-  local dir=$1 tool=$2 input=$3 output=$4
+# large_files DIR NAME [chart]: in DIR, on its file system, one hyperfine -N run
+# in ROUNDS rounds of: linecue on 50 MB of text beside cat of a file of its
+# output's size, cueflat and cuenodeco on 200 MB of subtitles beside cat of that
+# file, and the floor of each (bench/io_floor.c: the tool's input read and its
+# output's size written, in blocks of 1 MiB); with BASELINE, that build's tools
+# too. Prints each one's median time and the median over the rounds of each
+# round's ratio to its cat. With chart, sed runs as well and the MB/s go to the
+# chart. cat runs under sh -c for its redirection, which costs it about 1 ms.
+large_files() {
+  local dir=$1 name=$2 chart=${3:-}
   (
     cd "$dir"
-    "./$tool" "$input" </dev/null >/dev/null
-    cp "$output" same-size.out
-    time_runs "./$tool $input </dev/null >/dev/null" "cat same-size.out > copy.out" |
-      awk -v tool="$tool" -v mb="$(size_mb "$output")" -v runs="$RUNS" '
-      {t[NR] = $1; lo[NR] = $2; hi[NR] = $3}
-      END {
-        printf "\n%s: %.1f MB of output, median (fastest to slowest) of %d runs\n", tool, mb, runs
-        printf "  %-10s %7.1f ms (%.0f to %.0f) %6.0f MB/s\n", tool, t[1] * 1000, lo[1] * 1000,
-          hi[1] * 1000, mb / t[1]
-        printf "  %-10s %7.1f ms (%.0f to %.0f) %6.0f MB/s  (file to file, same size)\n", "cat",
-          t[2] * 1000, lo[2] * 1000, hi[2] * 1000, mb / t[2]
-        printf "  %s / cat: %.2f  (goal: at most 2)  %s\n", tool, t[1] / t[2],
-          t[1] <= 2 * t[2] ? "met" : "MISSED"
-        printf "%s %.0f 5\ncat %.0f 6\n", tool, mb / t[1], mb / t[2] > "speeds.part"
-      }'
-    rm -f same-size.out copy.out "$output"
+    ./linecue text50.txt </dev/null >/dev/null
+    ./cueflat subs200.srt </dev/null >/dev/null
+    ./cuenodeco subs200.srt </dev/null >/dev/null
+    mv text50.txt.srt same-size.out
+    local labels=(linecue cat-text floor-linecue cueflat cuenodeco cat-subs floor-cueflat
+      floor-cuenodeco)
+    local commands=("./linecue text50.txt" "sh -c 'exec cat same-size.out >copy.out'"
+      "./io_floor text50.txt floor.out $(wc -c <same-size.out)"
+      "./cueflat subs200.srt" "./cuenodeco subs200.srt" "sh -c 'exec cat subs200.srt >copy.out'"
+      "./io_floor subs200.srt floor.out $(wc -c <subs200.srt.txt)"
+      "./io_floor subs200.srt floor.out $(wc -c <subs200.srt_nodeco.srt)")
+    if [ -n "$BASELINE" ]; then
+      labels+=(baseline-linecue baseline-cueflat baseline-cuenodeco)
+      commands+=("baseline/linecue text50.txt" "baseline/cueflat subs200.srt"
+        "baseline/cuenodeco subs200.srt")
+    fi
+    if [ -n "$chart" ]; then
+      labels+=(sed)
+      commands+=("sh -c 'LC_ALL=C exec sed -e \"s/<[^>]*>//g\" subs200.srt >sed.out'")
+    fi
+    time_rounds "${commands[@]}" >rounds.txt
+    local fs
+    fs=$(findmnt -n -o FSTYPE -T . || stat -f -c %T .)
+    python3 - rounds.txt "$name" "$fs" "$(size_mb same-size.out)" "$(size_mb subs200.srt)" \
+      "$chart" "${labels[@]}" <<'PYTHON'
+import statistics, sys
+rounds, name, fs, text_mb, subs_mb, chart, *labels = sys.argv[1:]
+times = {label: {} for label in labels}
+for line in open(rounds):
+    r, i, t = line.split()
+    times[labels[int(i)]][int(r)] = float(t)
+def ms(label): return statistics.median(times[label].values()) * 1000
+def ratio(label, to):
+    per_round = [times[label][r] / times[to][r] for r in times[label]]
+    return statistics.median(per_round), min(per_round), max(per_round)
+print(f"\nLarge files on {name} ({fs}): median wall time of the runs, and the median over the "
+      f"{len(times['cat-text'])} rounds of each round's ratio")
+print("  text: 50 MB, linecue's output "
+      f"{text_mb} MB, cat of that size {ms('cat-text'):.1f} ms; subtitles: {subs_mb} MB, cat "
+      f"{ms('cat-subs'):.1f} ms")
+goals = {"linecue": {"tmpfs": 1.3, "disk": 1.4}, "cueflat": {"tmpfs": 1.25},
+         "cuenodeco": {"tmpfs": 1.2, "disk": 1.2}}
+for tool, cat in (("linecue", "cat-text"), ("cueflat", "cat-subs"), ("cuenodeco", "cat-subs")):
+    r, lo, hi = ratio(tool, cat)
+    goal = goals[tool].get(name)
+    verdict = f"goal: at most {goal}  {'met' if r <= goal else 'MISSED'}" if goal else "no goal"
+    print(f"  {tool:10s} {ms(tool):7.1f} ms  {r:4.2f} x cat ({lo:.2f} to {hi:.2f}), floor "
+          f"{ratio('floor-' + tool, cat)[0]:4.2f} x cat  ({verdict})")
+    if "baseline-" + tool in times:
+        print(f"  {'baseline':10s} {ms('baseline-' + tool):7.1f} ms  "
+              f"{ratio('baseline-' + tool, cat)[0]:4.2f} x cat; this build / baseline: "
+              f"{ratio(tool, 'baseline-' + tool)[0]:.2f}")
+if chart:
+    bars = [("cueflat", "cueflat", subs_mb, 0), ("cuenodeco", "cuenodeco", subs_mb, 1),
+            ("cat", "cat-subs", subs_mb, 2), ("sed", "sed", subs_mb, 3),
+            ("linecue", "linecue", text_mb, 5), ("cat", "cat-text", text_mb, 6)]
+    with open("speeds.part", "w") as out:
+        for bar, label, mb, place in bars:
+            out.write(f"{bar} {float(mb) * 1000 / ms(label):.0f} {place}\n")
+PYTHON
+    rm -f same-size.out copy.out floor.out sed.out rounds.txt text50.txt.srt subs200.srt.txt \
+      subs200.srt_nodeco.srt
   )
-  cat "$dir/speeds.part" >>"$speeds"
+  if [ -n "$chart" ]; then cat "$dir/speeds.part" >>"$speeds"; fi
 }
 
-# time_subtitle_tools DIR INPUT: cueflat and cuenodeco in DIR convert INPUT, next to
-# cat copying it and sed removing its markup, all in one run.
-time_subtitle_tools() {
-  local dir=$1 input=$2
-  (
-    cd "$dir"
-    time_runs "./cueflat $input </dev/null >/dev/null" \
-      "./cuenodeco $input </dev/null >/dev/null" \
-      "cat $input > copy.out" \
-      "LC_ALL=C sed -e 's/<[^>]*>//g' $input > sed.out" |
-      awk -v mb="$(size_mb "$input")" -v runs="$RUNS" -v cues="$(grep -c -- '-->' "$input")" '
-      BEGIN {split("cueflat cuenodeco cat sed", name)}
-      {t[NR] = $1; lo[NR] = $2; hi[NR] = $3}
-      END {
-        printf "\nSubtitle file of %.1f MB, %d cues: median (fastest to slowest) of %d runs\n",
-          mb, cues, runs
-        for (i = 1; i <= 4; ++i) {
-          printf "  %-10s %7.1f ms (%.0f to %.0f) %6.0f MB/s  %5.2f x cat", name[i], t[i] * 1000,
-            lo[i] * 1000, hi[i] * 1000, mb / t[i], t[i] / t[3]
-          if (i <= 2) printf "  (goal: at most 1.5)  %s", t[i] <= 1.5 * t[3] ? "met" : "MISSED"
-          printf "\n"
-          printf "%s %.0f %d\n", name[i], mb / t[i], i - 1 > "speeds.part"
-        }
-      }'
-    rm -f copy.out sed.out "$input.txt" "${input}_nodeco.srt"
-  )
-  cat "$dir/speeds.part" >>"$speeds"
+# large_file_folder DIR: the tools, the floor, the inputs and, with BASELINE,
+# the baseline build's tools in DIR.
+large_file_folder() {
+  local dir=$1
+  mkdir -p "$dir"
+  cp build/release/cueflat/cueflat build/release/cuenodeco/cuenodeco "$scratch/io_floor" "$dir/"
+  tool_folder build/release/linecue/linecue "$dir"
+  [ "$dir" = "$scratch/large" ] || cp "$scratch/large/text50.txt" "$scratch/large/subs200.srt" "$dir/"
+  if [ -n "$BASELINE" ]; then
+    mkdir -p "$dir/baseline"
+    cp "$BASELINE/linecue" "$BASELINE/cueflat" "$BASELINE/cuenodeco" "$dir/baseline/"
+    timing_settings "$dir/baseline"
+  fi
 }
 
 # peak_memory DIR TOOL SUFFIX GENERATOR MEGABYTES...: the tool's peak resident memory
@@ -187,14 +231,14 @@ time_subtitle_tools() {
 peak_memory() {
   local dir=$1 tool=$2 suffix=$3 generator=$4 mb kb input
   shift 4
-  printf '\n%s peak resident memory (goal: under 8 MB whatever the size)\n' "$tool"
+  printf '\n%s peak resident memory (goal: under 4.5 MB whatever the size)\n' "$tool"
   for mb in "$@"; do
     input=$(input_name "$generator" "$mb")
     make_input "$generator" "$mb" "$dir/$input"
     kb=$(cd "$dir" && peak_kilobytes "./$tool" "$input")
     rm -f "$dir/$input$suffix"
     awk -v mb="$mb" -v kb="$kb" 'BEGIN {
-      printf "  %4d MB input: %5.1f MB  %s\n", mb, kb * 1024 / 1e6, kb * 1024 < 8e6 ? "met" : "MISSED"
+      printf "  %4d MB input: %5.1f MB  %s\n", mb, kb * 1024 / 1e6, kb * 1024 < 4.5e6 ? "met" : "MISSED"
     }'
   done
 }
@@ -208,6 +252,7 @@ input_name() {
 }
 
 need_timers
+machine
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target linecue cueflat cuenodeco
@@ -224,17 +269,20 @@ time_small_files "$scratch/small"
 time_batches "$scratch/small"
 small_peak_memory "$scratch/small"
 
-tool_folder build/release/linecue/linecue "$scratch/linecue"
-make_input gen_text.py 50 "$scratch/linecue/text50.txt"
-time_against_cat "$scratch/linecue" linecue text50.txt text50.txt.srt
-
-mkdir -p "$scratch/subtitles"
-cp build/release/cueflat/cueflat build/release/cuenodeco/cuenodeco "$scratch/subtitles/"
-make_input gen_srt.py 200 "$scratch/subtitles/subs200.srt"
-time_subtitle_tools "$scratch/subtitles" subs200.srt
+cc -O2 -o "$scratch/io_floor" bench/io_floor.c
+mkdir -p "$scratch/large"
+make_input gen_text.py 50 "$scratch/large/text50.txt"
+make_input gen_srt.py 200 "$scratch/large/subs200.srt"
+large_file_folder "$scratch/large"
+large_files "$scratch/large" disk chart
+if [ -d "$(dirname "$tmpfs")" ]; then
+  large_file_folder "$tmpfs"
+  large_files "$tmpfs" tmpfs
+  rm -rf "$tmpfs"
+fi
 
 bench/chart.sh "$small" "$speeds" "$chart"
 
-peak_memory "$scratch/linecue" linecue .srt gen_text.py 5 50 200
-peak_memory "$scratch/subtitles" cueflat .txt gen_srt.py 20 200 1000
-peak_memory "$scratch/subtitles" cuenodeco _nodeco.srt gen_srt.py 20 200 1000
+peak_memory "$scratch/large" linecue .srt gen_text.py 5 50 200
+peak_memory "$scratch/large" cueflat .txt gen_srt.py 20 200 1000
+peak_memory "$scratch/large" cuenodeco _nodeco.srt gen_srt.py 20 200 1000

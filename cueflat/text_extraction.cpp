@@ -1,32 +1,32 @@
 #include "text_extraction.h"
 
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "byte_words.h"
 #include "tag_remover.h"
 #include "timing_line.h"
 
 namespace {
 
-// The last '\n' in [begin, end), or null. glibc's memrchr is a good part
-// faster than a loop, and cueflat looks back for every line it judges.
-const char* find_last_newline(const char* begin, const char* end) {
-#ifdef __GLIBC__
-  return static_cast<const char*>(memrchr(begin, '\n', static_cast<std::size_t>(end - begin)));
-#else
-  while (end != begin) {
-    if (*--end == '\n') return end;
-  }
-  return nullptr;
-#endif
+// The start of the line that holds p, within lines that start at begin. A
+// plain loop: it mostly looks back over a cue number.
+const char* line_start(const char* begin, const char* p) {
+  while (p != begin && p[-1] != '\n') --p;
+  return p;
 }
 
-// The start of the line that holds p, within lines that start at begin.
-const char* line_start(const char* begin, const char* p) {
-  const char* nl = find_last_newline(begin, p);
-  return nl == nullptr ? begin : nl + 1;
+// The first '\n' in [p, end), or null. Eight bytes at a time at first: after
+// an arrow there is usually a time and the line end.
+const char* find_newline(const char* p, const char* end) {
+  for (int i = 0; i < 3 && end - p >= 8; ++i, p += 8) {
+    const std::uint64_t newlines = byte_words::equal_to(byte_words::load(p), '\n');
+    if (newlines != 0) return p + byte_words::first_marked(newlines);
+  }
+  return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
 }
 
 // The first timing line in [from, end), or an empty view. Every timing line
@@ -38,10 +38,11 @@ std::string_view find_timing_line(const char* begin, const char* from, const cha
     from = dash + 1;
     if (end - dash < 3 || dash[1] != '-' || dash[2] != '>') continue;
     const char* gt = dash + 2;
-    const char* start = line_start(begin, gt);
-    const auto* nl =
-        static_cast<const char*>(std::memchr(gt, '\n', static_cast<std::size_t>(end - gt)));
+    const char* nl = find_newline(gt, end);
     const char* stop = nl == nullptr ? end : nl + 1;
+    if (const char* usual = usual_timing_line_start(begin, dash, end))
+      return {usual, static_cast<std::size_t>(stop - usual)};
+    const char* start = line_start(begin, gt);
     const std::string_view line(start, static_cast<std::size_t>(stop - start));
     if (is_timing_line(line, static_cast<std::size_t>(dash - start))) return line;
     from = stop;

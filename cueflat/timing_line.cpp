@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+
+#include "byte_words.h"
 
 namespace {
 
@@ -52,4 +55,24 @@ bool is_timing_line(std::string_view line, std::size_t arrow) {
   p = at + 3;
   while (p != end && kBlank[*p]) ++p;
   return p != end;
+}
+
+const char* usual_timing_line_start(const char* floor, const char* arrow, const char* end) {
+  if (arrow - floor < 2 || end - arrow < 5 || arrow[-1] != ' ' || arrow[3] != ' ' ||
+      kBlank[static_cast<unsigned char>(arrow[4])]) {
+    return nullptr;
+  }
+  // Back from the first word's end, eight bytes at a time, to the last byte
+  // below 0x21: the usual word holds none, and the '\n' of the line before
+  // ends it.
+  const char* const word_end = arrow - 1;
+  for (const char* p = word_end; word_end - p <= kWordMax && p - floor >= 8; p -= 8) {
+    const std::uint64_t low = byte_words::below(byte_words::load(p - 8), 0x21);
+    if (low != 0) {
+      const char* const before = p - 8 + byte_words::last_marked(low);
+      const std::ptrdiff_t word = word_end - before - 1;
+      return *before == '\n' && word >= 1 && word <= kWordMax ? before + 1 : nullptr;
+    }
+  }
+  return nullptr;  // a longer word, or one near floor: the full test decides
 }

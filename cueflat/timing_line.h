@@ -14,3 +14,10 @@ bool is_timing_line(std::string_view line);
 // caller found it, in fewer steps: in the usual timing line the first word
 // ends at the blanks before the arrow, so only that word is looked at.
 bool is_timing_line(std::string_view line, std::size_t arrow);
+
+// For a "-->" at arrow in a buffer of lines that ends at end, and whose line
+// starts at floor or later: the start of that line, if it is a timing line of
+// the usual shape (the first word at the line's start, one blank, the arrow,
+// one blank and the second word); null when it may be a line of any other
+// shape, which is_timing_line then judges.
+const char* usual_timing_line_start(const char* floor, const char* arrow, const char* end);

@@ -11,13 +11,23 @@
 namespace {
 
 // Both forms of the test agree with the C runtime's scan; the second is given
-// the line's first arrow, as cueflat finds it.
+// the line's first arrow, as cueflat finds it. The shortcut for the usual
+// shape, given the line after another in a buffer, finds a timing line only
+// where the scan does, and its start.
 testing::AssertionResult agrees_with_sscanf(const std::string& line) {
   const bool want = sscanf_reads_timing_line(line);
   if (is_timing_line(line) != want) return testing::AssertionFailure() << "[" << line << "]";
   const std::size_t arrow = line.find("-->");
-  if (arrow != std::string::npos && is_timing_line(line, arrow) != want) {
+  if (arrow == std::string::npos || line.find('\n') < arrow) return testing::AssertionSuccess();
+  if (is_timing_line(line, arrow) != want) {
     return testing::AssertionFailure() << "[" << line << "] given its arrow at " << arrow;
+  }
+  const std::string buffer = "the line before, long enough\n" + line;
+  const char* const start = buffer.data() + buffer.size() - line.size();
+  const char* usual =
+      usual_timing_line_start(buffer.data(), start + arrow, buffer.data() + buffer.size());
+  if (usual != nullptr && (!want || usual != start)) {
+    return testing::AssertionFailure() << "[" << line << "] taken for a usual timing line";
   }
   return testing::AssertionSuccess();
 }

@@ -1,6 +1,7 @@
 #include "cue_writer.h"
 
 #include <cstring>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 constexpr double kMaxCueSeconds = 0x1p57;
 
 // Like printf's %0*lld: the sign counts toward the width. Out of line, so that
-// put_field's path for the common fields stays as short as it is.
+// the paths for the common fields stay as short as they are.
 [[gnu::noinline]] char* put_padded(char* p, long long value, int width) {
   auto u = static_cast<unsigned long long>(value);
   if (value < 0) {
@@ -62,7 +63,8 @@ char* put_field(char* p, long long value, int width) {
   return p + 3;
 }
 
-char* put_time(char* p, double total_seconds) {
+// A time of any value, split step by step.
+char* put_any_time(char* p, double total_seconds) {
   long long h = 0;
   long long m = 0;
   long long s = 0;
@@ -75,6 +77,54 @@ char* put_time(char* p, double total_seconds) {
   p = put_field(p, s, 2);
   *p++ = ',';
   return put_field(p, s3, 3);
+}
+
+// A time that cue_time_fits(): its minutes, seconds and milliseconds are in
+// range, so they are copied without a check.
+char* put_cue_time(char* p, double total_seconds) {
+  long long h = 0;
+  long long m = 0;
+  long long s = 0;
+  long long s3 = 0;
+  split_cue_time(total_seconds, h, m, s, s3);
+  if (h < 100) {
+    std::memcpy(p, kDigits.text[h] + 1, 2);
+    p += 2;
+  } else if (h < 1000) {
+    std::memcpy(p, kDigits.text[h], 3);
+    p += 3;
+  } else {
+    p = put_padded(p, h, 2);
+  }
+  p[0] = ':';
+  std::memcpy(p + 1, kDigits.text[m] + 1, 2);
+  p[3] = ':';
+  std::memcpy(p + 4, kDigits.text[s] + 1, 2);
+  p[6] = ',';
+  std::memcpy(p + 7, kDigits.text[s3], 3);
+  return p + 10;
+}
+
+// More digits than any count of lines a file can hold.
+constexpr std::size_t kNumberMax = 20;
+
+// Adds one to the decimal number in [first, end), which may hold no digit yet;
+// returns its first digit, which moves back when the number grows one.
+char* count_up(char* first, char* end) {
+  char* p = end;
+  while (p != first && p[-1] == '9') *--p = '0';
+  if (p == first) {
+    *--first = '1';
+  } else {
+    ++p[-1];
+  }
+  return first;
+}
+
+// The end of the text from p to line_end: its first CR, if it has one.
+const char* cut_at_cr(const char* p, const char* line_end) {
+  const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(line_end - p));
+  return cr == nullptr ? line_end : static_cast<const char*>(cr);
 }
 
 }  // namespace
@@ -97,12 +147,33 @@ void convet_time_to_srt(double total_seconds, long long& hours, long long& minut
   }
 }
 
+void split_cue_time(double total_seconds, long long& hours, long long& minutes, long long& seconds,
+                    long long& sec3) {
+  // Up to the bound every subtraction of the step-by-step split is exact, so
+  // its sec2 is the fraction of the time, which this subtraction gives exactly
+  // too. The fraction lies in [0, 1): the milliseconds are 0 to 999 once a
+  // lift to 1000 is carried.
+  const auto truncated = static_cast<long long>(total_seconds);
+  sec3 = static_cast<long long>((total_seconds - static_cast<double>(truncated) + 1e-15) * 1000.0);
+  auto whole = static_cast<unsigned long long>(truncated);
+  if (sec3 == 1000) {
+    sec3 = 0;
+    ++whole;
+  }
+  // Unsigned, each division by a constant is a multiplication.
+  hours = static_cast<long long>(whole / 3600);
+  const auto in_hour = static_cast<unsigned>(whole % 3600);
+  minutes = in_hour / 60;
+  seconds = in_hour % 60;
+}
+
 bool cue_time_fits(double seconds) { return seconds >= 0.0 && seconds <= kMaxCueSeconds; }
 
 std::size_t format_timing_line(double start, double end, char* out) {
-  char* p = put_time(out, start);
+  const bool fit = cue_time_fits(start) && cue_time_fits(end);
+  char* p = fit ? put_cue_time(out, start) : put_any_time(out, start);
   std::memcpy(p, " --> ", 5);  // NOLINT(bugprone-not-null-terminated-result): a counted range
-  p = put_time(p + 5, end);
+  p = fit ? put_cue_time(p + 5, end) : put_any_time(p + 5, end);
   *p++ = '\n';
   return static_cast<std::size_t>(p - out);
 }
@@ -111,25 +182,41 @@ long long write_cues(LineReader& fin, OutputFile& fout, double len_sec, double i
   long long id = 0;
   double start = 0.0;
   double end = 0.0;
-  char head[kTimingLineMax + 24];
-  std::string_view line;
-  while (fout.ok() && fin.next(line)) {
-    // An empty line makes no cue and does not move the time on.
-    if (line[0] == '\n' || line[0] == '\r') continue;
-    if (line.back() == '\n') line.remove_suffix(1);
-    if (const void* cr = std::memchr(line.data(), '\r', line.size())) {
-      line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(cr) - line.data()));
+  // The cue number counts up in its own digits, which stand right before the
+  // timing line: it is never formatted afresh.
+  char head[kNumberMax + 1 + kTimingLineMax];
+  char* const number_end = head + kNumberMax;
+  char* number = number_end;
+  *number_end = '\n';
+  std::span<char> lines;
+  while (fout.ok() && fin.next_lines(lines)) {
+    const char* p = lines.data();
+    const char* const lines_end = p + lines.size();
+    // Most files hold no CR: their lines need no search for one.
+    const bool has_cr = std::memchr(p, '\r', lines.size()) != nullptr;
+    while (p != lines_end && fout.ok()) {
+      const auto* nl =
+          static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(lines_end - p)));
+      const char* const next = nl == nullptr ? lines_end : nl + 1;
+      const char* text_end = nl == nullptr ? lines_end : nl;
+      // An empty line makes no cue and does not move the time on.
+      if (*p == '\n' || *p == '\r') {
+        p = next;
+        continue;
+      }
+      if (has_cr) text_end = cut_at_cr(p, text_end);
+      end = len_sec + start;
+      if (!cue_time_fits(start) || !cue_time_fits(end)) return id + 1;
+      ++id;
+      number = count_up(number, number_end);
+      char* const head_end = number_end + 1 + format_timing_line(start, end, number_end + 1);
+      fout.write(std::string_view(number, static_cast<std::size_t>(head_end - number)));
+      fout.write(std::string_view(p, static_cast<std::size_t>(text_end - p)));
+      fout.write("\n\n");
+      // The running sum, not id * (len_sec + iv): stored files carry its rounding.
+      start = iv + end;
+      p = next;
     }
-    end = len_sec + start;
-    if (!cue_time_fits(start) || !cue_time_fits(end)) return id + 1;
-    char* p = put_padded(head, ++id, 1);
-    *p++ = '\n';
-    p += format_timing_line(start, end, p);
-    fout.write(std::string_view(head, static_cast<std::size_t>(p - head)));
-    fout.write(line);
-    fout.write("\n\n");
-    // The running sum, not id * (len_sec + iv): stored files carry its rounding.
-    start = iv + end;
   }
   return 0;
 }

@@ -13,6 +13,12 @@
 void convet_time_to_srt(double total_seconds, long long& hours, long long& minutes,
                         long long& seconds, long long& sec3);
 
+// convet_time_to_srt's fields for a time that cue_time_fits(), in fewer steps:
+// the whole seconds split as integers, only the milliseconds taken from the
+// fraction.
+void split_cue_time(double total_seconds, long long& hours, long long& minutes, long long& seconds,
+                    long long& sec3);
+
 // From 0 up to 2^57 s, where the split is still exact: no time code shows a
 // time below 0.
 bool cue_time_fits(double seconds);

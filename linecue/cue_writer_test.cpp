@@ -7,9 +7,14 @@
 #include <iomanip>
 #include <ios>
 #include <limits>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "block_size.h"
 #include "line_ends.h"
+#include "plain_rules.h"
 #include "printf_timing_line.h"
 #include "temp_file.h"
 #include "time_fields.h"
@@ -83,6 +88,114 @@ TEST(ConvetTimeToSrt, FieldsInRangeAndExactUpToTheBound) {
   }
 }
 
+// The split as its steps are written: truncated quotients, the products
+// formed as integers (64-bit here, as hours past 596,523 need), then rounded
+// double subtractions from left to right; a lift that reaches 1000 ms makes the
+// next second.
+Fields split_step_by_step(double t) {
+  Fields f{};
+  f.h = static_cast<long long>(t / 3600.0);
+  f.m = static_cast<long long>((t - static_cast<double>(f.h * 3600)) / 60.0);
+  f.s = static_cast<long long>(t - static_cast<double>(f.h * 3600) - static_cast<double>(f.m * 60));
+  const double sec2 = t - static_cast<double>(f.h * 3600) - static_cast<double>(f.m * 60) -
+                      static_cast<double>(f.s);
+  f.ms = static_cast<long long>((sec2 + 1e-15) * 1000.0);
+  if (f.ms == 1000) {
+    f.ms = 0;
+    ++f.s;
+  }
+  return f;
+}
+
+Fields split_fast(double t) {
+  Fields f{};
+  split_cue_time(t, f.h, f.m, f.s, f.ms);
+  return f;
+}
+
+// Counts the times checked and reports the first few that split differently.
+class SplitChecker {
+ public:
+  void check(double t) {
+    ++checked_;
+    const Fields want = split_step_by_step(t);
+    const Fields got = split_fast(t);
+    if (got == want) return;
+    if (++faults_ <= 5)
+      ADD_FAILURE() << std::setprecision(17) << "t = " << t << ": " << got << ", step by step "
+                    << want;
+  }
+  [[nodiscard]] long long checked() const { return checked_; }
+
+ private:
+  long long checked_ = 0;
+  int faults_ = 0;
+};
+
+// The times of cues of the given length and interval, as write_cues sums them
+// from start, while they fit.
+void check_running_sums(SplitChecker& checker, double len_sec, double iv, double start, int cues) {
+  for (int cue = 0; cue < cues; ++cue) {
+    const double end = len_sec + start;
+    if (end > 0x1p57) return;
+    if (start >= 0.0) checker.check(start);
+    if (end >= 0.0) checker.check(end);
+    start = iv + end;
+  }
+}
+
+// The times of the cues from the first cue, and from a start near each power of
+// two up to the bound (as after very many cues).
+TEST(SplitCueTime, AgreesWithTheStepsOnRunningSums) {
+  std::vector<std::pair<double, double>> pairs = {
+      {2.33, 0.55}, {1.0, 0.5},   {0.1, 0.0},   {0.001, 0.0},  {0.3, 0.2},      {3.7, 0.1},
+      {0.7, 0.0},   {5.0, 1.25},  {4.2, 0.8},   {1.1, 0.11},   {59.999, 0.001}, {0.01, 0.003},
+      {2.5, 0.25},  {7.77, 0.33}, {0.333, 0.0}, {12.34, 5.67}, {3599.9, 0.1},   {1.001, 0.999}};
+  std::mt19937_64 gen(57);
+  std::uniform_int_distribution<int> ms(1, 9999);
+  std::uniform_int_distribution<int> gap(0, 2000);
+  while (pairs.size() < 120) pairs.emplace_back(ms(gen) / 1000.0, gap(gen) / 1000.0);
+  SplitChecker checker;
+  for (const auto& [len_sec, iv] : pairs) {
+    check_running_sums(checker, len_sec, iv, 0.0, 40000);
+    for (int e = 10; e <= 57; ++e)
+      check_running_sums(checker, len_sec, iv, std::ldexp(1.0, e) - 400 * (len_sec + iv), 800);
+  }
+  EXPECT_GT(checker.checked(), 10'000'000);
+}
+
+// The doubles next to every whole hour, minute, second and millisecond near
+// each power of two up to the bound.
+TEST(SplitCueTime, AgreesWithTheStepsNextToFieldBoundaries) {
+  SplitChecker checker;
+  for (int e = -10; e <= 57; ++e) {
+    for (const double unit : {3600.0, 60.0, 1.0, 0.001}) {
+      const double first = std::max(std::floor(std::ldexp(1.0, e) / unit) - 32, 0.0);
+      for (int k = 0; k < 128; ++k) {
+        const double boundary = std::min((first + k) * unit, 0x1p57);
+        double below = boundary;
+        double above = boundary;
+        for (int step = 0; step < 32; ++step) {
+          checker.check(below);
+          if (above <= 0x1p57) checker.check(above);
+          below = std::nextafter(below, 0.0);
+          above = std::nextafter(above, 1e300);
+        }
+      }
+    }
+  }
+  EXPECT_GT(checker.checked(), 2'000'000);
+}
+
+// Past the bound the steps lose whole seconds, and the two splits part: the
+// bound is what keeps the fast one exact.
+TEST(SplitCueTime, PartsFromTheStepsJustAboveTheBound) {
+  double t = 0x1p57;
+  while (t < 0x1p57 + 0x1p20 && split_fast(t) == split_step_by_step(t))
+    t = std::nextafter(t, 1e300);
+  EXPECT_EQ(0x1p57 + 4544, t);
+}
+
 std::string timing_line(double start, double end) {
   char buf[kTimingLineMax];
   const std::size_t n = format_timing_line(start, end, buf);
@@ -124,11 +237,12 @@ struct CueRun {
   std::string out;
 };
 
-CueRun cues(const std::string& text, double len_sec, double iv) {
+CueRun cues(const std::string& text, double len_sec, double iv,
+            std::size_t block_size = kIoBlockSize) {
   TempFile in(text);
   TempFile out("");
-  LineReader fin(in.fd());
-  OutputFile fout(out.fd());
+  LineReader fin(in.fd(), block_size);
+  OutputFile fout(out.fd(), block_size);
   const bool ok = write_cues(fin, fout, len_sec, iv) == 0;
   EXPECT_TRUE(fout.flush());
   return {ok, from_disk(out.contents())};
@@ -243,6 +357,60 @@ TEST(WriteCues, TenthsReachingASecondShowIt) {
   const CueRun run = cues(text, 0.1, 0.0);
   ASSERT_TRUE(run.ok);
   EXPECT_EQ("00:00:00,900 --> 00:00:01,000\n", nth_timing_line(run.out, 10));
+}
+
+// The cues as a plain loop writes them, line by line: numbers by to_string,
+// timing lines by printf from the step-by-step split, texts cut at the first
+// CR or LF.
+std::string cues_plainly(const std::string& text, double len_sec, double iv) {
+  std::string out;
+  long long id = 0;
+  double start = 0.0;
+  for (const std::string& line : split_lines(text)) {
+    if (line[0] == '\n' || line[0] == '\r') continue;
+    const double end = len_sec + start;
+    out += std::to_string(++id) + "\n" + printf_timing_line(start, end) +
+           line.substr(0, line.find_first_of("\r\n")) + "\n\n";
+    start = iv + end;
+  }
+  return out;
+}
+
+// Lines of every kind, CRs in some blocks and not in others, numbers past
+// 9, 99 and 999, read in blocks that cut lines anywhere.
+TEST(WriteCues, WritesWhatAPlainLoopWritesWhateverTheBlocks) {
+  const std::string pool[] = {"a\n",
+                              "\n",
+                              "\r\n",
+                              "text line\n",
+                              "cr lf\r\n",
+                              "a\rb\n",
+                              "\r",
+                              " \n",
+                              std::string("\0nul\n", 5),
+                              "x\r\r\n",
+                              "tail",
+                              "",
+                              std::string(300, 'L') + "\n"};
+  std::mt19937 gen(24);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pool) - 1);
+  std::uniform_int_distribution<int> count(0, 1500);
+  std::uniform_int_distribution<int> cr_free(0, 1);
+  for (int round = 0; round < 12; ++round) {
+    std::string in;
+    const bool plain = cr_free(gen) == 0;  // lines with no CR at all
+    for (int n = count(gen); n > 0; --n) {
+      const std::string& line = pool[pick(gen)];
+      if (!plain || line.find('\r') == std::string::npos) in += line;
+    }
+    const std::string want = cues_plainly(in, 2.33, 0.55);
+    for (const std::size_t block :
+         {std::size_t{1}, std::size_t{7}, std::size_t{64}, kIoBlockSize}) {
+      const CueRun run = cues(in, 2.33, 0.55, block);
+      EXPECT_TRUE(run.ok);
+      ASSERT_EQ(want, run.out) << "block " << block << ", round " << round;
+    }
+  }
 }
 
 }  // namespace
