@@ -167,7 +167,7 @@ large_files() {
     fi
     time_rounds "${commands[@]}" >rounds.txt
     local fs
-    fs=$(findmnt -n -o FSTYPE -T . || stat -f -c %T .)
+    fs=$(findmnt -nf -o FSTYPE -T . || stat -f -c %T .)
     python3 - rounds.txt "$name" "$fs" "$(size_mb same-size.out)" "$(size_mb subs200.srt)" \
       "$chart" "${labels[@]}" <<'PYTHON'
 import statistics, sys
