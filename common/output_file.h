@@ -10,6 +10,7 @@
 #include "block_size.h"
 #include "heap_bytes.h"
 #include "platform.h"
+#include "text_mode.h"
 
 class OutputFile {
  public:
@@ -33,6 +34,22 @@ class OutputFile {
     } else {
       append(bytes.data(), bytes.size());
     }
+  }
+
+  // Room for size bytes straight in the buffer, for output formatted in
+  // place: on Windows twice that, for the CR LF translation. Null when that
+  // would not fit a block or cannot be had; the caller then uses write().
+  char* room(std::size_t size) {
+    if (platform::kCrlfLineEnds) size *= 2;
+    if (size > capacity_ - used_ && (size > block_size_ || !make_room(size))) return nullptr;
+    return buf_.get() + used_;
+  }
+
+  // The bytes from the last room() up to end are output, each '\n' as write()
+  // would put it.
+  void commit(const char* end) {
+    const auto size = static_cast<std::size_t>(end - (buf_.get() + used_));
+    used_ += platform::kCrlfLineEnds ? expand_lf_in_place(buf_.get() + used_, size) : size;
   }
 
   // False once a write has failed.

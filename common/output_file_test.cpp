@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,36 @@ TEST(OutputFile, WritesEveryByteInOrder) {
         EXPECT_EQ(on_disk(all), file.contents())
             << r.name << ", block " << block << ", hint " << hint;
       }
+    }
+  }
+}
+
+// Bytes formatted in place go out in order with written ones, each '\n' as
+// write() puts it, whether the room is given (the buffer grows to it, or is
+// written out to make it) or refused for not fitting a block.
+TEST(OutputFile, TakesBytesFormattedInPlace) {
+  const std::string pieces[] = {"1\n", std::string(40, 'r') + "\n\n", "w", "\n",
+                                std::string(300, 'x')};
+  for (const std::size_t block :
+       {std::size_t{16}, std::size_t{64}, std::size_t{100}, kIoBlockSize}) {
+    for (const std::size_t hint : {std::size_t{0}, std::size_t{1}}) {
+      TempFile file("");
+      OutputFile out(file.fd(), block, hint);
+      std::string all;
+      for (int round = 0; round < 40; ++round) {
+        for (const std::string& piece : pieces) {
+          all += piece;
+          char* room = round % 3 == 0 ? nullptr : out.room(piece.size());
+          if (room == nullptr) {
+            out.write(piece);
+            continue;
+          }
+          std::memcpy(room, piece.data(), piece.size());
+          out.commit(room + piece.size());
+        }
+      }
+      EXPECT_TRUE(out.flush());
+      EXPECT_EQ(on_disk(all), file.contents()) << "block " << block << ", hint " << hint;
     }
   }
 }

@@ -18,3 +18,15 @@ std::size_t collapse_crlf(char* data, std::size_t size) {
   out += end - p;
   return static_cast<std::size_t>(out - data);
 }
+
+std::size_t expand_lf_in_place(char* data, std::size_t size) {
+  std::size_t newlines = 0;
+  for (std::size_t i = 0; i < size; ++i) newlines += data[i] == '\n' ? 1 : 0;
+  // From the back, so that every byte moves once and before it is overwritten.
+  char* out = data + size + newlines;
+  for (const char* p = data + size; p != data;) {
+    *--out = *--p;
+    if (*p == '\n') *--out = '\r';
+  }
+  return size + newlines;
+}

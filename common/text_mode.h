@@ -10,6 +10,10 @@
 // Returns the new size.
 std::size_t collapse_crlf(char* data, std::size_t size);
 
+// Writing in place: turns each '\n' of the size bytes at data into "\r\n";
+// data must have room for one more byte per '\n'. Returns the new size.
+std::size_t expand_lf_in_place(char* data, std::size_t size);
+
 // Writing: hands put the pieces of bytes in order, each '\n' as "\r\n".
 template <class Put>
 void expand_lf(std::string_view bytes, Put put) {

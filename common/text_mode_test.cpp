@@ -56,6 +56,16 @@ std::string expanded(std::string_view s) {
   return out;
 }
 
+// In place, with the room beyond the bytes filled, so that a write past the
+// result shows as a changed '#'.
+std::string expanded_in_place(std::string_view s) {
+  std::string buf(s);
+  buf.append(s.size() + 1, '#');
+  const std::size_t n = expand_lf_in_place(buf.data(), s.size());
+  return buf.substr(0, n) +
+         (buf.find_first_not_of('#', n) == std::string::npos ? "" : " [overrun]");
+}
+
 TEST(ExpandLf, WritesEachLfAsCrLf) {
   const struct {
     std::string in, want;
@@ -68,7 +78,10 @@ TEST(ExpandLf, WritesEachLfAsCrLf) {
       {"a\r\n", "a\r\r\n"},
       {std::string("\x1a\n\0", 3), std::string("\x1a\r\n\0", 4)},
   };
-  for (const auto& r : rows) EXPECT_EQ(r.want, expanded(r.in)) << "input: " << r.in;
+  for (const auto& r : rows) {
+    EXPECT_EQ(r.want, expanded(r.in)) << "input: " << r.in;
+    EXPECT_EQ(r.want, expanded_in_place(r.in)) << "in place, input: " << r.in;
+  }
 }
 
 // What the writer translates, the reader takes back.

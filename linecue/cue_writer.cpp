@@ -1,8 +1,12 @@
 #include "cue_writer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
+
+#include "byte_words.h"
 
 namespace {
 
@@ -80,8 +84,9 @@ char* put_any_time(char* p, double total_seconds) {
 }
 
 // A time that cue_time_fits(): its minutes, seconds and milliseconds are in
-// range, so they are copied without a check.
-char* put_cue_time(char* p, double total_seconds) {
+// range, so they are copied without a check. Inline in the loop over cues,
+// where the two times of a cue are then worked on side by side.
+[[gnu::always_inline]] inline char* put_cue_time(char* p, double total_seconds) {
   long long h = 0;
   long long m = 0;
   long long s = 0;
@@ -125,6 +130,56 @@ char* count_up(char* first, char* end) {
 const char* cut_at_cr(const char* p, const char* line_end) {
   const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(line_end - p));
   return cr == nullptr ? line_end : static_cast<const char*>(cr);
+}
+
+// The start of the line after the one at p, or end.
+const char* next_line(const char* p, const char* end) {
+  const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+  return nl == nullptr ? end : static_cast<const char*>(nl) + 1;
+}
+
+// Up to this much of a line's text goes into the writer's buffer with its
+// cue; the rest of a longer line is written after it.
+constexpr std::size_t kTextInPlace = 256;
+
+// A cue's number and its line end, its timing line, kTextInPlace bytes of
+// text and the blank line.
+constexpr std::size_t kCueInPlace = kNumberMax + 1 + kTimingLineMax + kTextInPlace + 2;
+
+// Copies the text of the line at p to out, eight bytes at a time, up to its
+// first '\n' (or '\r', with StopAtCr) or max bytes; returns the bytes copied.
+// Loads stay below limit and stores below out + max, but they run on past the
+// bytes copied: searching and copying in one go costs less than a search and a
+// copy of such short lines.
+template <bool StopAtCr>
+std::size_t copy_text(const char* p, const char* limit, char* out, std::size_t max) {
+  const std::size_t words = std::min(max, static_cast<std::size_t>(limit - p)) / 8 * 8;
+  std::size_t i = 0;
+  for (; i != words; i += 8) {
+    const std::uint64_t word = byte_words::load(p + i);
+    std::memcpy(out + i, &word, 8);
+    std::uint64_t ends = byte_words::equal_to(word, '\n');
+    if (StopAtCr) ends |= byte_words::equal_to(word, '\r');
+    if (ends != 0) return i + static_cast<std::size_t>(byte_words::first_marked(ends));
+  }
+  for (; i != max && p + i != limit && p[i] != '\n' && !(StopAtCr && p[i] == '\r'); ++i) {
+    out[i] = p[i];
+  }
+  return i;
+}
+
+// The number and timing line in head, then the text of the line at p: its
+// bytes up to its first '\n', or its first CR with has_cr; returns the start
+// of the next line.
+const char* write_cue(OutputFile& fout, std::string_view head, const char* p, const char* end,
+                      bool has_cr) {
+  const char* const next = next_line(p, end);
+  const char* text_end = next != end || end[-1] == '\n' ? next - 1 : end;
+  if (has_cr) text_end = cut_at_cr(p, text_end);
+  fout.write(head);
+  fout.write(std::string_view(p, static_cast<std::size_t>(text_end - p)));
+  fout.write("\n\n");
+  return next;
 }
 
 }  // namespace
@@ -182,12 +237,15 @@ long long write_cues(LineReader& fin, OutputFile& fout, double len_sec, double i
   long long id = 0;
   double start = 0.0;
   double end = 0.0;
-  // The cue number counts up in its own digits, which stand right before the
-  // timing line: it is never formatted afresh.
-  char head[kNumberMax + 1 + kTimingLineMax];
-  char* const number_end = head + kNumberMax;
-  char* number = number_end;
+  // The cue number counts up in its own digits, ended by its line end: it is
+  // never formatted afresh. It is copied as a whole kNumberMax + 1 bytes, for
+  // which the room after it is kept, and counted up for the next cue only once
+  // it is copied: a load of bytes just stored one at a time would wait for
+  // the stores.
+  char digits[2 * (kNumberMax + 1)] = {};
+  char* const number_end = digits + kNumberMax;
   *number_end = '\n';
+  char* number = count_up(number_end, number_end);
   std::span<char> lines;
   while (fout.ok() && fin.next_lines(lines)) {
     const char* p = lines.data();
@@ -195,27 +253,48 @@ long long write_cues(LineReader& fin, OutputFile& fout, double len_sec, double i
     // Most files hold no CR: their lines need no search for one.
     const bool has_cr = std::memchr(p, '\r', lines.size()) != nullptr;
     while (p != lines_end && fout.ok()) {
-      const auto* nl =
-          static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(lines_end - p)));
-      const char* const next = nl == nullptr ? lines_end : nl + 1;
-      const char* text_end = nl == nullptr ? lines_end : nl;
       // An empty line makes no cue and does not move the time on.
-      if (*p == '\n' || *p == '\r') {
-        p = next;
+      if (*p == '\n') {
+        ++p;
         continue;
       }
-      if (has_cr) text_end = cut_at_cr(p, text_end);
+      if (*p == '\r') {
+        p = next_line(p, lines_end);
+        continue;
+      }
       end = len_sec + start;
       if (!cue_time_fits(start) || !cue_time_fits(end)) return id + 1;
       ++id;
+      const auto number_size = static_cast<std::size_t>(number_end + 1 - number);
+      char* out = fout.room(kCueInPlace);
+      if (out == nullptr) {
+        char head[kNumberMax + 1 + kTimingLineMax];
+        std::memcpy(head, number, number_size);
+        const std::size_t timing = format_timing_line(start, end, head + number_size);
+        p = write_cue(fout, {head, number_size + timing}, p, lines_end, has_cr);
+      } else {
+        std::memcpy(out, number, kNumberMax + 1);
+        out += number_size;
+        out = put_cue_time(out, start);
+        std::memcpy(out, " --> ", 5);  // NOLINT(bugprone-not-null-terminated-result): counted
+        out = put_cue_time(out + 5, end);
+        *out++ = '\n';
+        const std::size_t text = has_cr ? copy_text<true>(p, lines_end, out, kTextInPlace)
+                                        : copy_text<false>(p, lines_end, out, kTextInPlace);
+        out += text;
+        p += text;
+        if (p == lines_end || *p == '\n' || *p == '\r') {
+          std::memcpy(out, "\n\n", 2);
+          fout.commit(out + 2);
+          if (p != lines_end) p = *p == '\n' ? p + 1 : next_line(p, lines_end);
+        } else {
+          fout.commit(out);
+          p = write_cue(fout, {}, p, lines_end, has_cr);
+        }
+      }
       number = count_up(number, number_end);
-      char* const head_end = number_end + 1 + format_timing_line(start, end, number_end + 1);
-      fout.write(std::string_view(number, static_cast<std::size_t>(head_end - number)));
-      fout.write(std::string_view(p, static_cast<std::size_t>(text_end - p)));
-      fout.write("\n\n");
       // The running sum, not id * (len_sec + iv): stored files carry its rounding.
       start = iv + end;
-      p = next;
     }
   }
   return 0;

@@ -377,7 +377,9 @@ std::string cues_plainly(const std::string& text, double len_sec, double iv) {
 }
 
 // Lines of every kind, CRs in some blocks and not in others, numbers past
-// 9, 99 and 999, read in blocks that cut lines anywhere.
+// 9, 99 and 999, read in blocks that cut lines anywhere, and written through
+// buffers that leave a cue no room in place (the smallest), room for one
+// cue at a time, or for many.
 TEST(WriteCues, WritesWhatAPlainLoopWritesWhateverTheBlocks) {
   const std::string pool[] = {"a\n",
                               "\n",
@@ -391,6 +393,11 @@ TEST(WriteCues, WritesWhatAPlainLoopWritesWhateverTheBlocks) {
                               "x\r\r\n",
                               "tail",
                               "",
+                              "8 bytes\n",
+                              std::string(255, 'm') + "\n",
+                              std::string(256, 'n') + "\n",
+                              std::string(257, 'o') + "\n",
+                              std::string(260, 'p') + "\r\n",
                               std::string(300, 'L') + "\n"};
   std::mt19937 gen(24);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pool) - 1);
@@ -405,7 +412,8 @@ TEST(WriteCues, WritesWhatAPlainLoopWritesWhateverTheBlocks) {
     }
     const std::string want = cues_plainly(in, 2.33, 0.55);
     for (const std::size_t block :
-         {std::size_t{1}, std::size_t{7}, std::size_t{64}, kIoBlockSize}) {
+         {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{512}, std::size_t{1000},
+          std::size_t{4096}, kIoBlockSize}) {
       const CueRun run = cues(in, 2.33, 0.55, block);
       EXPECT_TRUE(run.ok);
       ASSERT_EQ(want, run.out) << "block " << block << ", round " << round;

@@ -1,5 +1,5 @@
-// Eight bytes at a time in plain integers, for the short looks around an
-// arrow that would cost a library call each.
+// Eight bytes at a time in plain integers, for short scans that would cost a
+// library call each.
 #pragma once
 
 #include <bit>
