@@ -192,7 +192,8 @@ for tool, cat in (("linecue", "cat-text"), ("cueflat", "cat-subs"), ("cuenodeco"
     goal = goals[tool].get(name)
     verdict = f"goal: at most {goal}  {'met' if r <= goal else 'MISSED'}" if goal else "no goal"
     print(f"  {tool:10s} {ms(tool):7.1f} ms  {r:4.2f} x cat ({lo:.2f} to {hi:.2f}), floor "
-          f"{ratio('floor-' + tool, cat)[0]:4.2f} x cat  ({verdict})")
+          f"{ratio('floor-' + tool, cat)[0]:4.2f} x cat, {ratio(tool, 'floor-' + tool)[0]:4.2f} x "
+          f"floor  ({verdict})")
     if "baseline-" + tool in times:
         print(f"  {'baseline':10s} {ms('baseline-' + tool):7.1f} ms  "
               f"{ratio('baseline-' + tool, cat)[0]:4.2f} x cat; this build / baseline: "
