@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,7 +66,7 @@ TEST(OutputFile, TakesBytesFormattedInPlace) {
             out.write(piece);
             continue;
           }
-          std::memcpy(room, piece.data(), piece.size());
+          piece.copy(room, piece.size());
           out.commit(room + piece.size());
         }
       }

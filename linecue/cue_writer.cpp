@@ -168,18 +168,67 @@ std::size_t copy_text(const char* p, const char* limit, char* out, std::size_t m
   return i;
 }
 
-// The number and timing line in head, then the text of the line at p: its
-// bytes up to its first '\n', or its first CR with has_cr; returns the start
-// of the next line.
-const char* write_cue(OutputFile& fout, std::string_view head, const char* p, const char* end,
-                      bool has_cr) {
+// The text of the line at p, up to its first '\n' (or its first CR, with
+// has_cr), and the blank line after it; returns the start of the next line.
+const char* write_text(OutputFile& fout, const char* p, const char* end, bool has_cr) {
   const char* const next = next_line(p, end);
   const char* text_end = next != end || end[-1] == '\n' ? next - 1 : end;
   if (has_cr) text_end = cut_at_cr(p, text_end);
-  fout.write(head);
   fout.write(std::string_view(p, static_cast<std::size_t>(text_end - p)));
   fout.write("\n\n");
   return next;
+}
+
+// A cue's number, its digits and line end, of which kNumberMax + 1 bytes may
+// be read from its start, and its times.
+struct CueHead {
+  const char* number;
+  std::size_t number_size;
+  double start;
+  double end;
+};
+
+// The cue of the line at p, in pieces; returns the start of the next line.
+const char* write_cue_in_pieces(OutputFile& fout, const CueHead& cue, const char* p,
+                                const char* end, bool has_cr) {
+  char head[kNumberMax + 1 + kTimingLineMax];
+  std::memcpy(head, cue.number, cue.number_size);
+  const std::size_t timing = format_timing_line(cue.start, cue.end, head + cue.number_size);
+  fout.write({head, cue.number_size + timing});
+  return write_text(fout, p, end, has_cr);
+}
+
+// The cue of the line at p, formatted at out, the writer's room for
+// kCueInPlace bytes; a text longer than kTextInPlace goes on in pieces.
+// Returns the start of the next line.
+[[gnu::always_inline]] inline const char* put_cue(OutputFile& fout, char* out, const CueHead& cue,
+                                                  const char* p, const char* end, bool has_cr) {
+  std::memcpy(out, cue.number, kNumberMax + 1);
+  out += cue.number_size;
+  out = put_cue_time(out, cue.start);
+  std::memcpy(out, " --> ", 5);  // NOLINT(bugprone-not-null-terminated-result): a counted range
+  out = put_cue_time(out + 5, cue.end);
+  *out++ = '\n';
+  const std::size_t text = has_cr ? copy_text<true>(p, end, out, kTextInPlace)
+                                  : copy_text<false>(p, end, out, kTextInPlace);
+  out += text;
+  p += text;
+  if (p != end && *p != '\n' && *p != '\r') {
+    fout.commit(out);
+    return write_text(fout, p, end, has_cr);
+  }
+  out[0] = '\n';
+  out[1] = '\n';
+  fout.commit(out + 2);
+  if (p == end) return end;
+  return *p == '\n' ? p + 1 : next_line(p, end);
+}
+
+const char* write_cue(OutputFile& fout, const CueHead& cue, const char* p, const char* end,
+                      bool has_cr) {
+  char* const out = fout.room(kCueInPlace);
+  return out != nullptr ? put_cue(fout, out, cue, p, end, has_cr)
+                        : write_cue_in_pieces(fout, cue, p, end, has_cr);
 }
 
 }  // namespace
@@ -254,44 +303,15 @@ long long write_cues(LineReader& fin, OutputFile& fout, double len_sec, double i
     const bool has_cr = std::memchr(p, '\r', lines.size()) != nullptr;
     while (p != lines_end && fout.ok()) {
       // An empty line makes no cue and does not move the time on.
-      if (*p == '\n') {
-        ++p;
-        continue;
-      }
-      if (*p == '\r') {
-        p = next_line(p, lines_end);
+      if (*p == '\n' || *p == '\r') {
+        p = *p == '\n' ? p + 1 : next_line(p, lines_end);
         continue;
       }
       end = len_sec + start;
       if (!cue_time_fits(start) || !cue_time_fits(end)) return id + 1;
       ++id;
       const auto number_size = static_cast<std::size_t>(number_end + 1 - number);
-      char* out = fout.room(kCueInPlace);
-      if (out == nullptr) {
-        char head[kNumberMax + 1 + kTimingLineMax];
-        std::memcpy(head, number, number_size);
-        const std::size_t timing = format_timing_line(start, end, head + number_size);
-        p = write_cue(fout, {head, number_size + timing}, p, lines_end, has_cr);
-      } else {
-        std::memcpy(out, number, kNumberMax + 1);
-        out += number_size;
-        out = put_cue_time(out, start);
-        std::memcpy(out, " --> ", 5);  // NOLINT(bugprone-not-null-terminated-result): counted
-        out = put_cue_time(out + 5, end);
-        *out++ = '\n';
-        const std::size_t text = has_cr ? copy_text<true>(p, lines_end, out, kTextInPlace)
-                                        : copy_text<false>(p, lines_end, out, kTextInPlace);
-        out += text;
-        p += text;
-        if (p == lines_end || *p == '\n' || *p == '\r') {
-          std::memcpy(out, "\n\n", 2);
-          fout.commit(out + 2);
-          if (p != lines_end) p = *p == '\n' ? p + 1 : next_line(p, lines_end);
-        } else {
-          fout.commit(out);
-          p = write_cue(fout, {}, p, lines_end, has_cr);
-        }
-      }
+      p = write_cue(fout, {number, number_size, start, end}, p, lines_end, has_cr);
       number = count_up(number, number_end);
       // The running sum, not id * (len_sec + iv): stored files carry its rounding.
       start = iv + end;
