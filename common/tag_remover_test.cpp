@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "plain_rules.h"
 
 namespace {
 
@@ -11,6 +14,17 @@ std::string strip(const std::string& in) {
   std::vector<char> out(in.size() + 1);
   const std::size_t n = remove_tags(in, out.data());
   return {out.data(), n};
+}
+
+std::string strip_in_place(std::string text) {
+  text.resize(remove_tags(text, text.data()));
+  return text;
+}
+
+std::string strip_plainly(const std::string& in) {
+  std::string out;
+  for (const std::string& line : split_lines(in)) out += strip_tags_plainly(line);
+  return out;
 }
 
 TEST(RemoveTags, DropsEveryClosedTag) {
@@ -39,6 +53,21 @@ TEST(RemoveTags, DropsEveryClosedTag) {
       {"\xE3\x81\x82<i>\xE3\x81\x84</i>\n", "\xE3\x81\x82\xE3\x81\x84\n"},
       {far + "<i>" + far + "</i>\n", far + far + "\n"},
       {"<" + far + ">end\n", "end\n"},
+      // Shorter than a word, and a '<' or a tag at the input's last bytes.
+      {"a<b>", "a"},
+      {"abcdef<", "abcdef<"},
+      {"abcdefghij<", "abcdefghij<"},
+      {"abcdefghijklmn<>", "abcdefghijklmn"},
+      {"abcdefgh<i\n", "abcdefgh<i\n"},
+      {"<", "<"},
+      {">", ">"},
+      // Tags across word boundaries, and tags that end a word or begin the next.
+      {"abcdef<i>ghijklmnop\n", "abcdefghijklmnop\n"},
+      {"abcdefg<i>hijklmnop\n", "abcdefghijklmnop\n"},
+      {"abcdefgh<i>ijklmnop\n", "abcdefghijklmnop\n"},
+      {"abcdefghijklmno<" + far + ">pqrstuvwxyz\n", "abcdefghijklmnopqrstuvwxyz\n"},
+      {"<i><b><u></u></b></i>abcdefghijkl<>\n", "abcdefghijkl\n"},
+      {"abcdefg<i\nabcdefg<i>x\n", "abcdefg<i\nabcdefgx\n"},
   };
   for (const auto& r : rows) EXPECT_EQ(r.want, strip(r.in)) << "input: " << r.in.substr(0, 60);
 }
@@ -54,6 +83,48 @@ TEST(RemoveTags, WorksInPlace) {
   std::string line = "<i>a</i>b<u>c\n";
   line.resize(remove_tags(line, line.data()));
   EXPECT_EQ("abc\n", line);
+}
+
+// Copied a block at a time, the text before a '<' must land whole wherever
+// the '<' sits in its block, and in place must not overwrite the bytes after
+// it while the output lags the input by less than a block.
+TEST(RemoveTags, KeepsTheTextBeforeEveryPlaceOfATagInItsBlock) {
+  const std::string text = "0123456789abcdefghijklmnopqrstuvwxyzABCDEF";
+  for (std::size_t lag = 0; lag <= 18; ++lag) {
+    // A tag of lag bytes first (from two on) makes the output lag that much.
+    std::string lead(lag, 't');
+    if (lag >= 2) {
+      lead.front() = '<';
+      lead.back() = '>';
+    }
+    for (std::size_t at = 0; at <= 34; ++at) {
+      for (const std::string& rest :
+           {std::string("<i>xyz0123456789\n"), std::string("<font color=#80c0ff>z\n"),
+            std::string("< unclosed\n"), std::string("<"), std::string("<b>")}) {
+        std::string in = lead;
+        in.append(text, 0, at).append(rest);
+        const std::string want = strip_plainly(in);
+        EXPECT_EQ(want, strip(in)) << "input: " << in;
+        EXPECT_EQ(want, strip_in_place(in)) << "in place, input: " << in;
+      }
+    }
+  }
+}
+
+// Dense markup, line ends and dashes in inputs of every small length: copied
+// to a buffer of its own and in place, the result is the plain rule's.
+TEST(RemoveTags, FollowsThePlainRuleOnDenseMarkup) {
+  static const char kDense[] = "<>\n-ab";
+  std::mt19937 gen(8);
+  std::uniform_int_distribution<std::size_t> length(0, 80);
+  std::uniform_int_distribution<std::size_t> dense(0, sizeof kDense - 2);
+  for (int round = 0; round < 20000; ++round) {
+    std::string in;
+    for (std::size_t n = length(gen); n > 0; --n) in += kDense[dense(gen)];
+    const std::string want = strip_plainly(in);
+    ASSERT_EQ(want, strip(in)) << "input: " << in;
+    ASSERT_EQ(want, strip_in_place(in)) << "in place, input: " << in;
+  }
 }
 
 }  // namespace

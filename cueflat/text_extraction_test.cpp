@@ -53,6 +53,9 @@ TEST(CueflatBody, KeepsTextAndTheEmptyLinesBetweenCues) {
       {"markup far into a long line is one tag", long_text + "<font\n", long_text + "<font\n"},
       {"markup far into a long line", long_text + "<i>y</i>\n", long_text + "y\n"},
       {"timing lines in a row", "1\n0 --> 1\n0 --> 2\nc\nd\n", "c\nd\n"},
+      {"markup across the block edges of the gathered text",
+       "1\n0 --> 1\n0123456789abcd<i>e</i>f<b\n<u>0123456789abcdefghij</u>\n",
+       "0123456789abcdef<b\n0123456789abcdefghij\n"},
   };
   for (const auto& r : rows) EXPECT_EQ(on_disk(r.want), flat(r.in)) << r.name;
 }
