@@ -110,6 +110,16 @@ char* put_any_time(char* p, double total_seconds) {
   return p + 10;
 }
 
+// "START --> END\n", each time written by Put; returns its end.
+template <char* (*Put)(char*, double)>
+[[gnu::always_inline]] inline char* put_timing_line(char* p, double start, double end) {
+  p = Put(p, start);
+  std::memcpy(p, " --> ", 5);  // NOLINT(bugprone-not-null-terminated-result): a counted range
+  p = Put(p + 5, end);
+  *p = '\n';
+  return p + 1;
+}
+
 // More digits than any count of lines a file can hold.
 constexpr std::size_t kNumberMax = 20;
 
@@ -171,8 +181,9 @@ std::size_t copy_text(const char* p, const char* limit, char* out, std::size_t m
 // The text of the line at p, up to its first '\n' (or its first CR, with
 // has_cr), and the blank line after it; returns the start of the next line.
 const char* write_text(OutputFile& fout, const char* p, const char* end, bool has_cr) {
-  const char* const next = next_line(p, end);
-  const char* text_end = next != end || end[-1] == '\n' ? next - 1 : end;
+  const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+  const char* text_end = nl == nullptr ? end : static_cast<const char*>(nl);
+  const char* const next = nl == nullptr ? end : text_end + 1;
   if (has_cr) text_end = cut_at_cr(p, text_end);
   fout.write(std::string_view(p, static_cast<std::size_t>(text_end - p)));
   fout.write("\n\n");
@@ -204,11 +215,7 @@ const char* write_cue_in_pieces(OutputFile& fout, const CueHead& cue, const char
 [[gnu::always_inline]] inline const char* put_cue(OutputFile& fout, char* out, const CueHead& cue,
                                                   const char* p, const char* end, bool has_cr) {
   std::memcpy(out, cue.number, kNumberMax + 1);
-  out += cue.number_size;
-  out = put_cue_time(out, cue.start);
-  std::memcpy(out, " --> ", 5);  // NOLINT(bugprone-not-null-terminated-result): a counted range
-  out = put_cue_time(out + 5, cue.end);
-  *out++ = '\n';
+  out = put_timing_line<put_cue_time>(out + cue.number_size, cue.start, cue.end);
   const std::size_t text = has_cr ? copy_text<true>(p, end, out, kTextInPlace)
                                   : copy_text<false>(p, end, out, kTextInPlace);
   out += text;
@@ -275,10 +282,8 @@ bool cue_time_fits(double seconds) { return seconds >= 0.0 && seconds <= kMaxCue
 
 std::size_t format_timing_line(double start, double end, char* out) {
   const bool fit = cue_time_fits(start) && cue_time_fits(end);
-  char* p = fit ? put_cue_time(out, start) : put_any_time(out, start);
-  std::memcpy(p, " --> ", 5);  // NOLINT(bugprone-not-null-terminated-result): a counted range
-  p = fit ? put_cue_time(p + 5, end) : put_any_time(p + 5, end);
-  *p++ = '\n';
+  char* const p = fit ? put_timing_line<put_cue_time>(out, start, end)
+                      : put_timing_line<put_any_time>(out, start, end);
   return static_cast<std::size_t>(p - out);
 }
 
