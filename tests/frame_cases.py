@@ -165,10 +165,6 @@ def output_cases(tool):
         converts("existing output keeps its mode", {out: WithMode(b"old\n", 0o604)},
                  {out: WithMode(converted_text, 0o604)}, child=Child(umask=0o027),
                  not_on=NEEDS_PERMISSION_BITS),
-        # Runs there are not kept apart, but each still converts.
-        converts("a file system that keeps no locks", {out: b"old\n"}, {out: converted_text},
-                 env={"LD_PRELOAD": FAIL_CALLS_LIB, "SRTKIT_FAIL_LOCKS": "1"},
-                 not_on=NEEDS_FAIL_CALLS),
     ] + [
         Case(f"output is the input through a {kind}", [name], tool.opened(name), 1,
              stderr=SAME_FILE, files={**tool.beside, name: SAME_FILE_INPUT, out: link},
@@ -177,20 +173,15 @@ def output_cases(tool):
     ] + [
         converts("dangling link as the output creates its target", {out: Symlink("made.out")},
                  {"made.out": converted_text}),
-        converts("existing output keeps its other names", {out: b"old\n", "other.out": Hardlink(out)},
-                 {out: converted_text, "other.out": converted_text}),
+        # The new file takes the name; another name keeps the old file.
+        converts("a hard link to the existing output keeps the old bytes",
+                 {out: b"old\n", "other.out": Hardlink(out)},
+                 {out: converted_text, "other.out": b"old\n"}),
         Case("read-only existing output", [name], tool.opened(name), 1,
              stderr="Error creating output file: Permission denied\n",
              files={**tool.beside, name: text, out: ReadOnly(b"old\r\n")}, want={out: b"old\r\n"},
              waits=tool.waits_on_failure, child=Child(unprivileged=True),
              not_on=NEEDS_READ_ONLY_FILE),
-        Case("existing output that cannot be emptied keeps its bytes", [name],
-             tool.opened(name) + tool.confirmation, 1, stdin=tool.answers,
-             stderr="Error creating output file: Operation not permitted\n",
-             files={**tool.beside, name: text, out: b"old\r\n"}, want={out: b"old\r\n"},
-             waits=tool.waits_on_failure,
-             env={"LD_PRELOAD": FAIL_CALLS_LIB, "SRTKIT_FAIL_FTRUNCATE": "1"},
-             not_on=NEEDS_FAIL_CALLS),
     ]
 
 
@@ -224,93 +215,82 @@ NOT_UNDER_WINE_SIGNALS = {"wine": "wine ends a program on SIGTERM, SIGHUP or SIG
 NEEDS_FIFO = {"windows": "a named pipe in the file system is POSIX's"}
 NEEDS_FILE_SIZE_LIMIT = {"windows": "the limit is POSIX's setrlimit"}
 FILE_SIZE_LIMIT = Child(file_size_limit=1 << 20)
-UNPRIVILEGED_SIZE_LIMIT = dataclasses.replace(FILE_SIZE_LIMIT, unprivileged=True)
 # The program loads within this limit, its buffers of a 3 MB file do not fit.
 BUFFER_LIMIT = 4000 << 10
 
 
 def ending_cases(tool):
-    """Nothing half-written, whatever ends the run once the output is open: an
-    interrupt during the conversion removes the output, new or replaced; at the
-    last wait it leaves the finished output; a signal ignored at the start stays
-    ignored; a failure removes only the regular file the name leads to, emptied
-    first when other names share it."""
+    """Nothing half-written, whatever ends the run once the output is open: until
+    the conversion is whole the name holds what it held (nothing, or the old
+    file with all its names) and nothing of the run's is left beside it; once
+    whole, the output stays; a signal ignored at the start stays ignored."""
     beside, stdin, convert = tool.beside, tool.answers, tool.convert
     name, out = "big.txt", "big.txt" + tool.suffix
     started = tool.opened(name) + tool.confirmation
     finished = started + tool.done
     fed = {**beside, name: Fifo(BIG_TEXT)}
     old = b"1\r\n0:01 --> 0:02\r\nkept\r\n"  # the same on every system
+    linked = {out: old, "other.srt": Hardlink(out)}
+    kept = {out: old, "other.srt": old}
     mem = {**beside, name: Symlink("/proc/self/mem")}
     read_error = "Error reading input file: Input/output error\n"
     small = b"Hello\n"
     too_large = "Error writing output file: File too large\n"
-    unremovable = {**beside, name: BIG_TEXT, out: WithMode(old, 0o666)}
     return [
-        Case(f"{sig.name} during the conversion removes a new output", [name], started, -sig,
-             stdin=stdin, files=fed, want={out: None}, ended_by=sig, ended_while_writing=out,
-             windows=WINE_CTRL_C, not_on={} if sig == signal.SIGINT else NOT_UNDER_WINE_SIGNALS)
+        Case(f"{sig.name} during the conversion leaves no output", [name], started, -sig,
+             stdin=stdin, files=fed, want={out: None}, ended_by=sig, ended_while_writing=True,
+             nothing_else=True, windows=WINE_CTRL_C,
+             not_on={} if sig == signal.SIGINT else NOT_UNDER_WINE_SIGNALS)
         for sig in INTERRUPTS
     ] + [
-        Case("interrupt during the conversion removes a replaced output", [name], started,
-             -signal.SIGINT, stdin=stdin, files={**fed, out: old}, want={out: None},
-             ended_by=signal.SIGINT, ended_while_writing=out, windows=WINE_CTRL_C),
+        Case(f"{sig.name} during the conversion keeps the old output and its other names",
+             [name], started, -sig, stdin=stdin, files={**fed, **linked}, want=kept, ended_by=sig,
+             ended_while_writing=True, nothing_else=True,
+             windows=WINE_CTRL_C if sig == signal.SIGINT else dict(status=-signal.SIGKILL),
+             not_on={} if sig in (signal.SIGINT, signal.SIGKILL) else NOT_UNDER_WINE_SIGNALS)
+        for sig in INTERRUPTS + (signal.SIGKILL,)
+    ] + [
         Case("SIGINT ignored at the start: the conversion goes on", [name], finished, 0,
              stdin=stdin, files=fed, want={out: convert(BIG_TEXT)}, ended_by=signal.SIGINT,
-             ended_while_writing=out, child=Child(ignored=(signal.SIGINT,)),
+             ended_while_writing=True, child=Child(ignored=(signal.SIGINT,)),
              not_on={"wine": "wine handles SIGINT itself, whatever the program started with"}),
         Case("interrupt at the last wait keeps the finished output", [name], finished,
              -signal.SIGINT, stdin=stdin, files={**beside, name: small},
              want={out: convert(small)}, waits=True, ended_by=signal.SIGINT, windows=WINE_CTRL_C),
-        Case("failure through a symbolic link removes its file, not the link", [name], started, 1,
+        Case("failure through a symbolic link keeps the link and its file", [name], started, 1,
              stdin=stdin, stderr=read_error, files={**mem, out: Symlink("film.srt"), "film.srt": old},
-             want={out: Symlink("film.srt"), "film.srt": None}, windows=WINDOWS_READ_ERROR),
-        Case("interrupt empties a replaced output that other names share", [name], started,
-             -signal.SIGINT, stdin=stdin, files={**fed, out: old, "other.srt": Hardlink(out)},
-             want={out: None, "other.srt": b""}, ended_by=signal.SIGINT, ended_while_writing=out,
-             windows=WINE_CTRL_C),
-        Case("write beyond the file-size limit fails and removes the output", [name], started, 1,
+             want={out: Symlink("film.srt"), "film.srt": old}, nothing_else=True,
+             windows=WINDOWS_READ_ERROR),
+        Case("write beyond the file-size limit leaves no output", [name], started, 1,
              stdin=stdin, stderr=too_large, files={**beside, name: BIG_TEXT}, want={out: None},
-             child=FILE_SIZE_LIMIT, not_on=NEEDS_FILE_SIZE_LIMIT),
-        Case("failure empties an output that other names share", [name], started, 1,
-             stdin=stdin, stderr=too_large,
-             files={**beside, name: BIG_TEXT, out: old, "other.srt": Hardlink(out)},
-             want={out: None, "other.srt": b""}, child=FILE_SIZE_LIMIT,
-             not_on=NEEDS_FILE_SIZE_LIMIT),
+             nothing_else=True, child=FILE_SIZE_LIMIT, not_on=NEEDS_FILE_SIZE_LIMIT),
+        Case("write beyond the file-size limit keeps the old output and its other names", [name],
+             started, 1, stdin=stdin, stderr=too_large, files={**beside, name: BIG_TEXT, **linked},
+             want=kept, nothing_else=True, child=FILE_SIZE_LIMIT, not_on=NEEDS_FILE_SIZE_LIMIT),
     ] + [
         # The file system may report a write it could not make only at the close.
-        Case(f"close failing after the conversion removes {kind} output", [name], started, 1,
+        Case(f"close failing after the conversion keeps {kind}", [name], started, 1,
              stdin=stdin, stderr="Error writing output file: Input/output error\n",
-             files={**beside, name: small, **files}, want={out: None},
+             files={**beside, name: small, **files}, want=want, nothing_else=True,
              waits=tool.waits_on_failure,
-             env={"LD_PRELOAD": FAIL_CALLS_LIB, "SRTKIT_FAIL_CLOSE": "/" + out},
+             env={"LD_PRELOAD": FAIL_CALLS_LIB, "SRTKIT_FAIL_CLOSE": "w"},
              not_on=NEEDS_FAIL_CALLS)
-        for kind, files in (("a new", {}), ("a replaced", {out: old}))
+        for kind, files, want in (("no output", {}, {out: None}), ("the old output", linked, kept))
     ] + [
-        # A folder that refuses the removal, its output writable: the cut
-        # conversion is emptied instead, and only where that fails too does
-        # the run say that it stays.
-        Case("interrupt in a folder that refuses the removal empties the output", [name],
-             started, -signal.SIGINT, stdin=stdin, files={**fed, out: WithMode(old, 0o666)},
-             want={out: b""}, ended_by=signal.SIGINT, ended_while_writing=out,
+        # A folder where no file can be made refuses at the open, before the
+        # conversion: the old output, writable though it is, keeps its bytes.
+        Case("folder that refuses new files keeps the old output", [name], tool.opened(name), 1,
+             stderr="Error creating output file: Permission denied\n",
+             files={**beside, name: BIG_TEXT, out: WithMode(old, 0o666)},
+             want={out: WithMode(old, 0o666)}, waits=tool.waits_on_failure,
              child=Child(unprivileged=True), not_on=NEEDS_UNWRITABLE_FOLDER),
-        Case("failure in a folder that refuses the removal empties the output", [name], started,
-             1, stdin=stdin, stderr=too_large, files=unremovable, want={out: b""},
-             child=UNPRIVILEGED_SIZE_LIMIT, not_on=NEEDS_UNWRITABLE_FOLDER),
-        Case("failure where neither removal nor emptying is let says so", [name], started, 1,
-             stdin=stdin,
-             stderr=too_large + f"Error: the incomplete output could not be removed: {out}\n",
-             files=unremovable, child=UNPRIVILEGED_SIZE_LIMIT,
-             # The first call empties the old output as the conversion starts.
-             env={"LD_PRELOAD": FAIL_CALLS_LIB, "SRTKIT_FAIL_FTRUNCATE": "2"},
-             not_on={**NEEDS_UNWRITABLE_FOLDER, **NEEDS_FAIL_CALLS}),
         Case("output FIFO whose reader goes away stays", [name], started, 1, stdin=stdin,
              stderr="Error writing output file: Broken pipe\n",
              files={**beside, name: BIG_TEXT, out: FifoReader(1)}, want={out: FifoReader(1)},
              not_on=NEEDS_FIFO),
         Case("buffers beyond the memory allowed", [name], started, 1, stdin=stdin,
              stderr="Error reading input file: Cannot allocate memory\n",
-             files={**beside, name: BIG_TEXT}, want={out: None},
+             files={**beside, name: BIG_TEXT}, want={out: None}, nothing_else=True,
              child=Child(address_limit=BUFFER_LIMIT), not_on=NEEDS_ADDRESS_LIMIT),
     ]
 

@@ -137,8 +137,9 @@ class Case:
     # SIGINT reaches the console handler as Ctrl-C, and any other kills it.
     ended_by: int = 0
     # With ended_by and a Fifo input: the signal comes once the tool has read
-    # all the input and this file holds bytes, in the middle of the conversion.
-    ended_while_writing: str = ""
+    # all the input and written bytes of its output, in the middle of the
+    # conversion.
+    ended_while_writing: bool = False
     child: Child = Child()
     locale: str = ""  # one of TEST_LOCALES to run in instead of LOCALE
     # Variables set for the run (None: unset), over those run_case gives every case.
@@ -146,6 +147,9 @@ class Case:
     # Standard error goes into the pipe of standard output, and stdout then stderr
     # are expected there as one text: what a console or a log shows. Not with waits.
     merged: bool = False
+    # The folder must hold nothing but the case's files and the wanted ones: no
+    # file of the run's is left beside the output.
+    nothing_else: bool = False
     windows: dict = dataclasses.field(default_factory=dict)  # fields that differ on Windows
     # "posix", "windows", "wine" or "asan" -> why
     not_on: dict = dataclasses.field(default_factory=dict)
@@ -222,6 +226,27 @@ def reading(pid, file):
             if (st.st_dev, st.st_ino) == (file.st_dev, file.st_ino):
                 return True
     return False
+
+
+def written(pid):
+    """The bytes in the regular files that pid, or a process it started, holds
+    open for writing: a run's new file has no name to look for."""
+    total = 0
+    for p in _tree(pid):
+        try:
+            fds = os.listdir(f"/proc/{p}/fd")
+        except OSError:
+            continue
+        for fd in fds:
+            try:
+                with open(f"/proc/{p}/fdinfo/{fd}") as f:
+                    flags = int(f.read().split("flags:")[1].split()[0], 8)
+                st = os.stat(f"/proc/{p}/fd/{fd}")
+            except (OSError, IndexError, ValueError):
+                continue
+            if flags & os.O_ACCMODE != os.O_RDONLY and stat.S_ISREG(st.st_mode):
+                total += st.st_size
+    return total
 
 
 def _sees_reads(case):
@@ -396,10 +421,6 @@ def _run_holding_stdin(cmd, folder, env, case, pipes):
     Returns what subprocess.run would, with .waited telling whether the tool
     printed all its expected output and then waited in a read of its standard
     input. With case.ended_by, the run is then ended by that signal."""
-    # What the output held before the run: only bytes beyond it are the tool's.
-    written = os.path.join(folder, case.ended_while_writing)
-    old_size = os.path.getsize(written) if case.ended_while_writing and os.path.exists(written) else 0
-
     proc = subprocess.Popen(cmd, cwd=folder, env=env, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             preexec_fn=_child_setup(case.child))
@@ -422,11 +443,11 @@ def _run_holding_stdin(cmd, folder, env, case, pipes):
         if not case.ended_while_writing:
             return reading(proc.pid, stdin)
         # The tool cannot finish before its input ends: once it has taken all
-        # of it and written more than the output held, it is in the middle of
-        # the conversion. Neither holds before the tool has opened both files.
+        # of it and written some of its output, it is in the middle of the
+        # conversion. Neither holds before the tool has opened both files.
         feeding = [pipe for pipe in pipes if pipe.feeds]
         return (bool(feeding) and all(pipe.drained() for pipe in feeding)
-                and os.path.exists(written) and os.path.getsize(written) > old_size)
+                and written(proc.pid) > 0)
 
     waited = False
     deadline = time.monotonic() + 60
@@ -493,6 +514,19 @@ class EndToEnd(unittest.TestCase):
             self.assertEqual(case.waits, proc.waited, "waits for Enter")
         for name, want in case.want.items():
             self.check_file(os.path.join(folder, name), name, want)
+        if case.nothing_else:
+            self.check_nothing_else(folder, case)
+
+    def check_nothing_else(self, folder, case):
+        exe = case.exe_name + (".exe" if IS_WINDOWS else "") if case.exe_name else TOOL
+        expected = {os.path.basename(exe) if not case.exe_name else exe.split("/")[0]}
+        expected |= {name.split("/")[0] for name in case.files}
+        expected |= {name.split("/")[0] for name, want in case.want.items() if want is not None}
+        # wine's server removes a closed file a moment after the program's end.
+        deadline = time.monotonic() + (10 if UNDER_WINE else 0)
+        while set(os.listdir(folder)) - expected and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(set(), set(os.listdir(folder)) - expected, "files left beside the output")
 
     def check_file(self, path, name, want):
         if want is None:
