@@ -7,8 +7,9 @@ import dataclasses
 import os
 import signal
 
-from harness import (SEP, Case, Child, Dir, Fifo, FifoReader, FullDevice, Hardlink,
-                     INTERRUPTS, ReadOnly, Sparse, Symlink, WithMode, arg_bytes)
+from harness import (OTHER, RUNNER, SEP, Case, Child, Dir, Fifo, FifoReader, FullDevice,
+                     Hardlink, INTERRUPTS, Owned, Pipe, ReadOnly, Socket, Sparse, Symlink,
+                     WithAcl, WithMode, arg_bytes)
 
 # The banner's web address is a build setting; ctest passes the configured one.
 MAKER_URL = os.environ["MAKER_URL"]
@@ -78,8 +79,8 @@ def frame_cases(tool):
     """The frame's cases, shared by every tool: each refusal and failure path,
     which ends at once or waits for Enter as the tool does, the output that it
     makes, replaces or keeps, the standard descriptors, and whatever ends a run."""
-    return (failure_cases(tool) + output_cases(tool) + closed_stream_cases(tool)
-            + ending_cases(tool))
+    return (failure_cases(tool) + output_cases(tool) + rights_cases(tool)
+            + closed_stream_cases(tool) + ending_cases(tool) + no_unnamed_file_cases(tool))
 
 
 def failure_cases(tool):
@@ -182,6 +183,90 @@ def output_cases(tool):
              files={**tool.beside, name: text, out: ReadOnly(b"old\r\n")}, want={out: b"old\r\n"},
              waits=tool.waits_on_failure, child=Child(unprivileged=True),
              not_on=NEEDS_READ_ONLY_FILE),
+    ]
+
+
+NEEDS_USERS = {"windows": "owners, sticky folders and ACLs are POSIX's"}
+# A folder that every user may write, as /tmp, and one of a group without the
+# sticky bit, as a shared project folder.
+STICKY, GROUP = 0o1777, 0o2777
+
+
+def rights_cases(tool):
+    """What the output's name leads to is judged as its user would have it: the
+    user's own link is followed and kept, another user's link, pipe or file is
+    never written, a file is replaced only where the kernel would let the
+    rename through, and a replaced file of the user's keeps its permissions and
+    ACL, never its set-ID bits. Run by root as another user, RUNNER, with files
+    of a third, OTHER."""
+    text, converted_text = tool.sample
+    name = "a" + tool.ext
+    out = name + tool.suffix
+    opened = tool.opened(name)
+    converted = opened + tool.confirmation + tool.done
+    old = b"old\r\n"
+
+    def refused(case_name, files, want, err, folder_mode=STICKY, child=Child(user=RUNNER)):
+        return Case(case_name, [name], opened, 1, stderr=f"Error creating output file: {err}\n",
+                    files={**tool.beside, name: text, **files}, want=want, nothing_else=True,
+                    waits=tool.waits_on_failure, child=child, folder_mode=folder_mode,
+                    not_on=NEEDS_USERS)
+
+    def converts(case_name, files, want, child=Child(user=RUNNER, umask=0o022), **fields):
+        fields.setdefault("not_on", NEEDS_USERS)
+        return Case(case_name, [name], converted, 0, stdin=tool.answers,
+                    files={**tool.beside, name: text, **files}, want=want, child=child, **fields)
+
+    denied, not_permitted = "Permission denied", "Operation not permitted"
+    return [
+        # Not sticky: nothing but the link rule keeps the run from the target.
+        refused("another user's link to a file is not followed",
+                {out: Owned(OTHER, Symlink("target.out")), "target.out": WithMode(old, 0o666)},
+                {out: Symlink("target.out"), "target.out": WithMode(old, 0o666)}, denied,
+                folder_mode=0o777),
+        refused("another user's dangling link is not followed",
+                {out: Owned(OTHER, Symlink("made.out"))},
+                {out: Symlink("made.out"), "made.out": None}, denied, folder_mode=0o777),
+        refused("a chain of links is judged link by link",
+                {out: Owned(RUNNER, Symlink("mid")), "mid": Owned(OTHER, Symlink("target.out")),
+                 "target.out": WithMode(old, 0o666)},
+                {out: Symlink("mid"), "mid": Symlink("target.out"),
+                 "target.out": WithMode(old, 0o666)}, denied, folder_mode=0o777),
+        # Refused as another user's link before it is found to lead to the input.
+        refused("another user's link to the input", {out: Owned(OTHER, Symlink(name))},
+                {name: text}, denied, folder_mode=0o777),
+        converts("the user's own link: its file replaced, the link kept",
+                 {out: Owned(RUNNER, Symlink("film.out")), "film.out": Owned(RUNNER, old)},
+                 {out: Symlink("film.out"), "film.out": converted_text}, folder_mode=STICKY),
+        refused("another user's file in a sticky folder is not replaced",
+                {out: Owned(OTHER, WithMode(old, 0o666))}, {out: WithMode(old, 0o666)},
+                not_permitted),
+        converts("another user's file in a group folder: replaced by one of the user's own",
+                 {out: Owned(OTHER, WithMode(old, 0o666))},
+                 {out: Owned(RUNNER, WithMode(converted_text, 0o644))}, folder_mode=GROUP),
+        converts("another user's file in a sticky folder of the user's own is replaced",
+                 {out: Owned(OTHER, WithMode(old, 0o666))},
+                 {out: Owned(RUNNER, WithMode(converted_text, 0o644))}, folder_mode=STICKY,
+                 folder_owner=RUNNER),
+        converts("root replaces another user's file in a sticky folder",
+                 {out: Owned(OTHER, WithMode(old, 0o666))},
+                 {out: Owned(0, WithMode(converted_text, 0o644))}, folder_mode=STICKY,
+                 child=Child(umask=0o022)),
+        refused("another user's pipe without a reader is refused at once",
+                {out: Owned(OTHER, Pipe())}, {}, denied),
+        refused("another user's pipe with a reader is refused at once",
+                {out: Owned(OTHER, FifoReader(1))}, {}, denied),
+        refused("a socket at the output name", {out: Socket()}, {}, "No such device or address",
+                folder_mode=None, child=Child()),
+        converts("a replaced file keeps its permissions, not its set-ID bits",
+                 {out: WithMode(old, 0o6754)}, {out: WithMode(converted_text, 0o754)},
+                 child=Child(umask=0o077), not_on=NEEDS_PERMISSION_BITS),
+        converts("a replaced file keeps its ACL",
+                 {out: WithAcl(old, "u:65533:rw-")},
+                 {out: WithAcl(converted_text, "user:65533:rw-")}, child=Child(umask=0o077)),
+        converts("a new output in a folder with a default ACL takes the ACL, not the umask",
+                 {}, {out: WithAcl(converted_text, "user:65533:rw-,mask::rw-")},
+                 child=Child(umask=0o077), default_acl="u:65533:rw-"),
     ]
 
 
@@ -292,6 +377,35 @@ def ending_cases(tool):
              stderr="Error reading input file: Cannot allocate memory\n",
              files={**beside, name: BIG_TEXT}, want={out: None}, nothing_else=True,
              child=Child(address_limit=BUFFER_LIMIT), not_on=NEEDS_ADDRESS_LIMIT),
+    ]
+
+
+NEEDS_FUSE = {"windows": "FUSE, and O_TMPFILE, are Linux's"}
+
+
+def no_unnamed_file_cases(tool):
+    """On a file system that makes no unnamed file, the new file has a hidden
+    name beside the output until it is whole: a failure or an interrupt removes
+    it, and a whole one takes the output's name."""
+    beside, stdin = tool.beside, tool.answers
+    name, out = "big.txt", "big.txt" + tool.suffix
+    started = tool.opened(name) + tool.confirmation
+    old = b"old\r\n"
+    kept = {out: old, "other.srt": old}
+    return [
+        Case("no unnamed file: the output replaced", [name], started + tool.done, 0,
+             stdin=stdin, files={**beside, name: BIG_TEXT, out: old, "other.srt": Hardlink(out)},
+             want={out: tool.convert(BIG_TEXT), "other.srt": old}, nothing_else=True, fuse=True,
+             not_on=NEEDS_FUSE),
+        Case("no unnamed file: an interrupt removes the hidden file", [name], started,
+             -signal.SIGINT, stdin=stdin,
+             files={**beside, name: Fifo(BIG_TEXT), out: old, "other.srt": Hardlink(out)},
+             want=kept, ended_by=signal.SIGINT, ended_while_writing=True, nothing_else=True,
+             fuse=True, not_on=NEEDS_FUSE),
+        Case("no unnamed file: a failed write removes the hidden file", [name], started, 1,
+             stdin=stdin, stderr="Error writing output file: File too large\n",
+             files={**beside, name: BIG_TEXT}, want={out: None}, nothing_else=True,
+             child=FILE_SIZE_LIMIT, fuse=True, not_on=NEEDS_FUSE),
     ]
 
 

@@ -107,6 +107,38 @@ class FullDevice:
 FULL_DEVICE = os.makedev(1, 7)
 
 
+@dataclasses.dataclass
+class Pipe:
+    """A named pipe that nobody opens."""
+
+
+@dataclasses.dataclass
+class Socket:
+    """A socket bound at the name, as a program that serves on it makes one."""
+
+
+@dataclasses.dataclass
+class Owned:
+    """What content makes, owned by another user (uid, and its group too).
+    Only root may give a file away: elsewhere the case is skipped."""
+    uid: int
+    content: object
+
+
+@dataclasses.dataclass
+class WithAcl:
+    """A file's bytes and its access ACL in setfacl's short form; as a wanted
+    file, the ACL must hold those entries."""
+    data: bytes
+    acl: str
+
+
+# Users of the cases run as two others than root: one who runs the tool and
+# one who has put files where the first works (nobody and the one below).
+RUNNER = 65534
+OTHER = 65533
+
+
 @dataclasses.dataclass(frozen=True)
 class Child:
     """How the tool's process starts, where it differs from the harness's own."""
@@ -117,6 +149,7 @@ class Child:
     umask: int = None  # its file mode creation mask; None: the harness's own
     address_limit: int = 0  # bytes of address space it may map; 0: no limit
     file_size_limit: int = 0  # bytes its files may reach; 0: no limit
+    user: int = None  # run as that user (and group) in a folder it may write; root only
 
 
 @dataclasses.dataclass
@@ -150,6 +183,13 @@ class Case:
     # The folder must hold nothing but the case's files and the wanted ones: no
     # file of the run's is left beside the output.
     nothing_else: bool = False
+    # The case's folder: its mode (with the sticky or set-group-ID bit), its owner,
+    # its default ACL in setfacl's short form; and whether it lies on a FUSE
+    # file system that makes no unnamed files (bindfs over a folder of its own).
+    folder_mode: int = None
+    folder_owner: int = None
+    default_acl: str = ""
+    fuse: bool = False
     windows: dict = dataclasses.field(default_factory=dict)  # fields that differ on Windows
     # "posix", "windows", "wine" or "asan" -> why
     not_on: dict = dataclasses.field(default_factory=dict)
@@ -256,6 +296,11 @@ def _sees_reads(case):
 
 # Running a case.
 
+def _made(content):
+    """What content makes, whoever owns it."""
+    return content.content if isinstance(content, Owned) else content
+
+
 def _make(path, content):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if isinstance(content, Symlink):
@@ -277,9 +322,41 @@ def _make(path, content):
             f.truncate(content.size)
     elif isinstance(content, FullDevice):
         _make_full_device(path)
+    elif isinstance(content, Pipe):
+        os.mkfifo(path)
+    elif isinstance(content, Socket):
+        import socket
+        with socket.socket(socket.AF_UNIX) as sock:
+            sock.bind(path)
+    elif isinstance(content, Owned):
+        _needs_root("to give a file to another user")
+        _make(path, content.content)
+        os.lchown(path, content.uid, content.uid)
+    elif isinstance(content, WithAcl):
+        _make(path, content.data)
+        _setfacl("-m", content.acl, path)
     else:
         with open(path, "wb") as f:
             f.write(content)
+
+
+def _needs_root(why):
+    if os.geteuid() != 0:
+        raise unittest.SkipTest(f"needs root {why}")
+
+
+def _setfacl(*args):
+    if not shutil.which("setfacl"):
+        raise unittest.SkipTest("no setfacl (Debian's acl)")
+    proc = subprocess.run(["setfacl", *args], capture_output=True)
+    if proc.returncode != 0:
+        raise unittest.SkipTest(f"the file system keeps no ACL: {proc.stderr!r}")
+
+
+def acl_entries(path):
+    """The entries of the file's access ACL, as getfacl lists them."""
+    out = subprocess.run(["getfacl", "-cp", path], capture_output=True, check=True).stdout
+    return {line for line in out.decode().split() if line and not line.startswith("#")}
 
 
 def _make_full_device(path):
@@ -300,7 +377,11 @@ def run_case(case, folder):
         name = case.exe_name + (".exe" if IS_WINDOWS else "")
     exe = os.path.join(folder, name)
     os.makedirs(os.path.dirname(exe), exist_ok=True)
+    if case.fuse:
+        _mount_fuse(folder)
     shutil.copy(TOOL, exe)
+    if case.default_acl:
+        _setfacl("-d", "-m", case.default_acl, folder)
     for name, content in case.files.items():
         _make(os.path.join(folder, name), content)
     # A home and a configuration folder of the case's own: no settings of the user's.
@@ -314,6 +395,16 @@ def run_case(case, folder):
         else:
             env[key] = value
     prefix = list(EMULATOR)
+    if case.child.user is not None:
+        _needs_root("to run as another user")
+        if "LD_PRELOAD" in env:
+            env["LD_PRELOAD"] = shutil.copy(env["LD_PRELOAD"], folder)
+        prefix = [f"--reuid={case.child.user}", f"--regid={case.child.user}", "--clear-groups"]
+        prefix = ["setpriv"] + prefix + list(EMULATOR)
+    if case.folder_mode is not None:
+        os.chmod(folder, case.folder_mode)
+    if case.folder_owner is not None:
+        os.chown(folder, case.folder_owner, case.folder_owner)
     if case.child.unprivileged:
         # A user who cannot read the build folder (under a /root of mode 700)
         # still loads a preloaded library: it goes beside the tool.
@@ -322,8 +413,9 @@ def run_case(case, folder):
         os.chmod(folder, 0o555)
         if os.geteuid() == 0:
             prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + prefix
-    pipes = [_Pipe(os.path.join(folder, name), content) for name, content in case.files.items()
-             if isinstance(content, (Fifo, FifoReader))]
+    pipes = [_Pipe(os.path.join(folder, name), _made(content))
+             for name, content in case.files.items()
+             if isinstance(_made(content), (Fifo, FifoReader))]
     try:
         if case.waits is None and not case.ended_by:
             return _run_with_streams(prefix + [exe] + case.argv, folder, env, case)
@@ -332,6 +424,19 @@ def run_case(case, folder):
         for pipe in pipes:
             pipe.close()
         os.chmod(folder, 0o755)
+
+
+def _mount_fuse(folder):
+    """bindfs of a folder of its own over the case's folder: a FUSE file system,
+    which makes no unnamed files (O_TMPFILE gives EOPNOTSUPP)."""
+    if not shutil.which("bindfs") or not os.path.exists("/dev/fuse"):
+        raise unittest.SkipTest("no bindfs or no /dev/fuse here")
+    backing = folder + ".backing"
+    os.makedirs(backing)
+    os.makedirs(folder, exist_ok=True)
+    proc = subprocess.run(["bindfs", backing, folder], capture_output=True)
+    if proc.returncode != 0:
+        raise unittest.SkipTest(f"bindfs cannot mount here: {proc.stderr!r}")
 
 
 class _Pipe:
@@ -368,6 +473,13 @@ class _Pipe:
 
     def close(self):
         self.done.set()
+        if not self.feeds and self.thread.is_alive():
+            # A reader still waiting for a writer, the tool having refused the
+            # pipe, is let go by a writer that comes and goes at once.
+            try:
+                os.close(os.open(self.path, os.O_WRONLY | os.O_NONBLOCK))
+            except OSError:
+                pass
         self.thread.join(timeout=60)
 
 
@@ -502,6 +614,9 @@ class EndToEnd(unittest.TestCase):
             self.assertTrue(os.path.isdir(os.path.join(TEST_LOCALES, case.locale)),
                             f"no locale {case.locale} in {TEST_LOCALES!r}")
         folder = os.path.join(self.folder, "case")
+        # After the files are checked, before the folder goes.
+        self.addCleanup(lambda: os.path.ismount(folder) and subprocess.run(
+            ["fusermount", "-u", folder], check=True))
         proc = run_case(case, folder)
         want_stdout, want_stderr = native(case.stdout), native(case.stderr)
         if case.merged:
@@ -544,6 +659,13 @@ class EndToEnd(unittest.TestCase):
             st = os.lstat(path)
             self.assertTrue(stat.S_ISCHR(st.st_mode) and st.st_rdev == FULL_DEVICE,
                             f"{name} is the full device made for the case")
+        elif isinstance(want, Owned):
+            self.assertEqual(want.uid, os.lstat(path).st_uid, f"{name}'s owner")
+            self.check_file(path, name, want.content)
+        elif isinstance(want, WithAcl):
+            with open(path, "rb") as f:
+                self.assertEqual(native(want.data), f.read(), name)
+            self.assertLessEqual(set(want.acl.split(",")), acl_entries(path), f"{name}'s ACL")
         elif isinstance(want, WithMode):
             with open(path, "rb") as f:
                 self.assertEqual(native(want.data), f.read(), name)
