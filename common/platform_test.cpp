@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,9 @@ std::string read_file(const platform::Path& name) {
 // The names in the folder, in order.
 std::vector<std::string> names_in(const platform::Path& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
+  std::transform(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator(),
+                 std::back_inserter(names),
+                 [](const auto& entry) { return entry.path().filename().string(); });
   std::sort(names.begin(), names.end());
   return names;
 }
