@@ -7,6 +7,9 @@
 //                             from its Nth call on (1: every call);
 //   SRTKIT_FAIL_LOCKS=1       fcntl() refuses every open file description
 //                             lock with ENOLCK, as NFS without its lock daemon.
+// Each call is replaced under both of its names, the plain one and the one of
+// 64-bit offsets, so the headers must declare the plain names as they are.
+#undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -22,6 +25,7 @@ static int (*real_ftruncate)(int, off_t);
 static int (*real_ftruncate64)(int, off64_t);
 static const char* close_suffix;
 static int (*real_fcntl)(int, int, ...);
+static int (*real_fcntl64)(int, int, ...);
 static long ftruncate_fails_from;  // 0: never
 static int locks_fail;
 static long ftruncate_calls;
@@ -36,6 +40,7 @@ __attribute__((constructor)) static void init(void) {
   real_ftruncate = (int (*)(int, off_t))dlsym(RTLD_NEXT, "ftruncate");
   real_ftruncate64 = (int (*)(int, off64_t))dlsym(RTLD_NEXT, "ftruncate64");
   real_fcntl = (int (*)(int, int, ...))dlsym(RTLD_NEXT, "fcntl");
+  real_fcntl64 = (int (*)(int, int, ...))dlsym(RTLD_NEXT, "fcntl64");
   const char* suffix = getenv("SRTKIT_FAIL_CLOSE");
   close_suffix = suffix != NULL && suffix[0] != '\0' ? suffix : NULL;
   const char* fails = getenv("SRTKIT_FAIL_FTRUNCATE");
@@ -84,19 +89,31 @@ int ftruncate64(int fd, off64_t length) {
 }
 
 // Every fcntl command takes at most one argument, an int or a pointer, which
-// the x86_64 and aarch64 calling conventions pass alike.
+// the calling conventions of Linux's architectures pass alike.
+static int fcntl_as(int (*real)(int, int, ...), int fd, int cmd, void* arg) {
+  if (locks_fail && (cmd == F_OFD_SETLK || cmd == F_OFD_SETLKW)) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return real(fd, cmd, arg);
+}
+
 int fcntl(int fd, int cmd, ...) {
   init();
   va_list args;
   va_start(args, cmd);
   void* arg = va_arg(args, void*);
   va_end(args);
-  if (locks_fail && (cmd == F_OFD_SETLK || cmd == F_OFD_SETLKW)) {
-    errno = ENOLCK;
-    return -1;
-  }
-  return real_fcntl(fd, cmd, arg);
+  return fcntl_as(real_fcntl, fd, cmd, arg);
 }
 
-// The name that glibc's headers give fcntl where files are 64-bit.
-int fcntl64(int fd, int cmd, ...) __attribute__((alias("fcntl")));
+// The name that glibc's headers give fcntl where files are 64-bit. On 32-bit
+// systems the plain fcntl reads a lock as 32-bit offsets: each goes on to its own.
+int fcntl64(int fd, int cmd, ...) {
+  init();
+  va_list args;
+  va_start(args, cmd);
+  void* arg = va_arg(args, void*);
+  va_end(args);
+  return fcntl_as(real_fcntl64, fd, cmd, arg);
+}
