@@ -27,7 +27,8 @@ inline Path ascii_path(std::string_view ascii) {
 // (such as a closed descriptor) then returns its error value instead of ending
 // the process. On POSIX a closed standard descriptor is opened on /dev/null, so
 // that no file takes its number and console text never lands in a file, and a
-// console that goes away (a closed pipe) fails its writes instead of ending the run.
+// console that goes away (a closed pipe) fails its writes instead of ending the run,
+// and on an x87 unit every operation on doubles rounds to double, as elsewhere.
 void init_runtime();
 
 // Prints UTF-8 text on standard output. A Windows console takes it in UTF-16,

@@ -242,10 +242,13 @@ const char* write_cue(OutputFile& fout, const CueHead& cue, const char* p, const
 
 void convet_time_to_srt(double total_seconds, long long& hours, long long& minutes,
                         long long& seconds, long long& sec3) {
+  // Each product is the whole number rounded to a double. Formed as a double
+  // product of exact factors (hours stay below 2^53) it rounds on every unit;
+  // an x87 converts a 64-bit integer to its register without rounding.
   hours = static_cast<long long>(total_seconds / 3600.0);
-  const auto hour_part = static_cast<double>(hours * 3600);
+  const double hour_part = static_cast<double>(hours) * 3600.0;
   minutes = static_cast<long long>((total_seconds - hour_part) / 60.0);
-  const auto minute_part = static_cast<double>(minutes * 60);
+  const double minute_part = static_cast<double>(minutes) * 60.0;
   seconds = static_cast<long long>(total_seconds - hour_part - minute_part);
   const double sec2 = total_seconds - hour_part - minute_part - static_cast<double>(seconds);
   sec3 = static_cast<long long>((sec2 + 1e-15) * 1000.0);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iomanip>
 #include <ios>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "block_size.h"
 #include "line_ends.h"
 #include "plain_rules.h"
+#include "platform.h"
 #include "printf_timing_line.h"
 #include "temp_file.h"
 #include "time_fields.h"
@@ -88,17 +90,17 @@ TEST(ConvetTimeToSrt, FieldsInRangeAndExactUpToTheBound) {
   }
 }
 
-// The split as its steps are written: truncated quotients, the products
-// formed as integers (64-bit here, as hours past 596,523 need), then rounded
-// double subtractions from left to right; a lift that reaches 1000 ms makes the
-// next second.
+// The split as its steps are written: truncated quotients, the products of
+// whole hours and minutes rounded to doubles, then rounded double subtractions
+// from left to right; a lift that reaches 1000 ms makes the next second.
 Fields split_step_by_step(double t) {
   Fields f{};
   f.h = static_cast<long long>(t / 3600.0);
-  f.m = static_cast<long long>((t - static_cast<double>(f.h * 3600)) / 60.0);
-  f.s = static_cast<long long>(t - static_cast<double>(f.h * 3600) - static_cast<double>(f.m * 60));
-  const double sec2 = t - static_cast<double>(f.h * 3600) - static_cast<double>(f.m * 60) -
-                      static_cast<double>(f.s);
+  const double hour_part = static_cast<double>(f.h) * 3600.0;
+  f.m = static_cast<long long>((t - hour_part) / 60.0);
+  const double minute_part = static_cast<double>(f.m) * 60.0;
+  f.s = static_cast<long long>(t - hour_part - minute_part);
+  const double sec2 = t - hour_part - minute_part - static_cast<double>(f.s);
   f.ms = static_cast<long long>((sec2 + 1e-15) * 1000.0);
   if (f.ms == 1000) {
     f.ms = 0;
@@ -190,6 +192,7 @@ TEST(SplitCueTime, AgreesWithTheStepsNextToFieldBoundaries) {
 // Past the bound the steps lose whole seconds, and the two splits part: the
 // bound is what keeps the fast one exact.
 TEST(SplitCueTime, PartsFromTheStepsJustAboveTheBound) {
+  platform::init_runtime();  // doubles round as the tools' do, on x87 too
   double t = 0x1p57;
   while (t < 0x1p57 + 0x1p20 && split_fast(t) == split_step_by_step(t))
     t = std::nextafter(t, 1e300);
@@ -377,6 +380,36 @@ std::string cues_plainly(const std::string& text, double len_sec, double iv) {
 }
 
 // Lines of every kind, CRs in some blocks and not in others, numbers past
+std::uint64_t fnv1a(const std::string& bytes) {
+  std::uint64_t h = 0xcbf29ce484222325;
+  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+  return h;
+}
+
+// The cues of "1" to "200000" as x86-64 writes them, on the inputs whose times
+// came out a millisecond short where the x87 unit kept its sums and products in
+// 80 bits: the tools' start-up makes it round each one to double.
+TEST(WriteCues, TheTimesOfX8664OnAnyFloatingPointUnit) {
+  platform::init_runtime();
+  std::string text;
+  for (int i = 1; i <= 200000; ++i) text += std::to_string(i) + "\n";
+  const struct {
+    double len_sec, iv;
+    int cue;
+    const char* line;
+    std::uint64_t digest;  // FNV-1a of the whole output
+  } rows[] = {
+      {0.001, 0.001, 4909, "00:00:09,816 --> 00:00:09,816\n", 0x6773b3ddf407ce85},
+      {0.01, 0.003, 96, "00:00:01,235 --> 00:00:01,245\n", 0xb831370771990387},
+  };
+  for (const auto& r : rows) {
+    const CueRun run = cues(text, r.len_sec, r.iv);
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(r.line, nth_timing_line(run.out, r.cue)) << r.len_sec << " " << r.iv;
+    EXPECT_EQ(r.digest, fnv1a(run.out)) << r.len_sec << " " << r.iv;
+  }
+}
+
 // 9, 99 and 999, read in blocks that cut lines anywhere, and written through
 // buffers that leave a cue no room in place (the smallest), room for one
 // cue at a time, or for many.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -13,7 +14,14 @@
 #include <cwctype>
 #include <vector>
 
+#if FLT_EVAL_METHOD == 2
+#include <fpu_control.h>
+#endif
+
 #include "platform.h"
+
+// Files of 2 GiB and more open on 32-bit systems too (_FILE_OFFSET_BITS=64).
+static_assert(sizeof(off_t) == 8, "off_t must have 64 bits");
 
 namespace platform {
 namespace {
@@ -140,6 +148,15 @@ void init_runtime() {
   (void)std::signal(SIGPIPE, SIG_IGN);
   // A write beyond a file-size limit fails with EFBIG, as any failed write.
   (void)std::signal(SIGXFSZ, SIG_IGN);
+#if FLT_EVAL_METHOD == 2
+  // The x87 unit (i386 without SSE2) keeps results in 80 bits, and a cue time
+  // would come out a millisecond off another machine's: every operation on
+  // doubles rounds to double from here on, as on every other machine.
+  fpu_control_t control = 0;
+  _FPU_GETCW(control);
+  control = (control & ~_FPU_EXTENDED) | _FPU_DOUBLE;
+  _FPU_SETCW(control);
+#endif
 }
 
 void print_utf8(std::string_view text) { (void)std::fwrite(text.data(), 1, text.size(), stdout); }
