@@ -171,12 +171,14 @@ def output_cases(tool):
              want={name: SAME_FILE_INPUT, out: SAME_FILE_INPUT}, waits=tool.waits_on_failure)
         for kind, link in (("hard link", Hardlink(name)), ("symbolic link", Symlink(name)))
     ] + [
+        # Windows opens no link that leads nowhere, and its rename replaces the link.
         converts("dangling link as the output creates its target", {out: Symlink("made.out")},
-                 {"made.out": converted_text}),
+                 {"made.out": converted_text},
+                 windows=dict(want={out: converted_text, "made.out": None})),
         # The new file takes the name; another name keeps the old file.
         converts("a hard link to the existing output keeps the old bytes",
-                 {out: b"old\n", "other.out": Hardlink(out)},
-                 {out: converted_text, "other.out": b"old\n"}),
+                 {out: b"old\r\n", "other.out": Hardlink(out)},
+                 {out: converted_text, "other.out": b"old\r\n"}),
         Case("read-only existing output", [name], tool.opened(name), 1,
              stderr="Error creating output file: Permission denied\n",
              files={**tool.beside, name: text, out: ReadOnly(b"old\r\n")}, want={out: b"old\r\n"},
