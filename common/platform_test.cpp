@@ -423,6 +423,25 @@ TEST(Platform, FilesBeyondMaxPathAreCreatedReadAndRemoved) {
     EXPECT_TRUE(RemoveDirectoryW(platform::extended_length_path(*dir).c_str()));
 }
 
+// The run's folder, and the output's, cannot be renamed while the run holds
+// them, and are free again once it lets go.
+TEST(Platform, TheFoldersAreHeldUntilTheRunLetsGo) {
+  const TempDir temp;
+  const platform::Path dir = temp.path("clips");
+  const platform::Path moved = temp.path("moved");
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
+  ASSERT_TRUE(write_output(dir + L"\\a.srt", "x"));
+  {
+    platform::Folder folder;
+    platform::Path name;
+    platform::Output out;
+    ASSERT_TRUE(platform::open_folder(dir + L"\\a.srt", folder, name));
+    ASSERT_TRUE(platform::find_output(folder, name, out));
+    EXPECT_FALSE(MoveFileExW(dir.c_str(), moved.c_str(), 0));
+  }
+  EXPECT_TRUE(MoveFileExW(dir.c_str(), moved.c_str(), 0));
+}
+
 // An input that another program holds without sharing is a real refusal, and
 // stays "Permission denied".
 TEST(Platform, AFileHeldByAnotherProgramIsRefusedAccess) {

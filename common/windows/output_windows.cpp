@@ -96,9 +96,12 @@ bool judge(HANDLE file, Output& out) {
   out.index_low = info.nFileIndexLow;
   Path final;
   Path dir;
+  Folder target;
   if (!final_path(file, final)) return true;
   split(final, dir, out.name);
-  return hold_folder(dir, out.folder);
+  if (!hold_folder(dir, target)) return false;
+  out.folder = std::move(target);
+  return true;
 }
 
 // The run's folder, held by a handle of the output's own.
@@ -206,9 +209,9 @@ bool close_new(Output& out) {
 // program has it open (sharing its deletion or not) or mapped. Where the user
 // may not delete it, the refusal stands as it is.
 bool held_elsewhere(const Path& path) {
-  const HANDLE file = CreateFileW(path.c_str(), DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file =
+      CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool deletable = GetFileInformationByHandle(file, &info) != 0 &&
@@ -222,8 +225,8 @@ bool held_elsewhere(const Path& path) {
 // and says only "access denied".
 bool rename_second(Output& out) {
   const Path path = output_path(out);
-  if (MoveFileExW(in(out.folder, out.linked).c_str(), path.c_str(),
-                  MOVEFILE_REPLACE_EXISTING) == 0) {
+  if (MoveFileExW(in(out.folder, out.linked).c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) ==
+      0) {
     const DWORD error = GetLastError();
     (void)failed_with_system_error();
     if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) && held_elsewhere(path))
@@ -288,9 +291,9 @@ bool output_is(const Output& out, int fd) {
 
 bool create_output(Output& out) {
   if (!out.in_place) return make_hidden(out);
-  out.fd = to_fd(CreateFileW(output_path(out).c_str(), GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  out.fd =
+      to_fd(CreateFileW(output_path(out).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return out.fd >= 0;
 }
 

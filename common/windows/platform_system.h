@@ -28,9 +28,9 @@ struct Folder {
 // it, and the new file. What an interrupt reads (linked) is changed only while
 // interrupts wait.
 struct Output {
-  Folder folder;         // the output name's folder: the input's, or past a link its target's
-  std::wstring name;     // the output's name in that folder
-  bool found = false;    // the name led to a file, whose identity follows
+  Folder folder;       // the output name's folder: the input's, or past a link its target's
+  std::wstring name;   // the output's name in that folder
+  bool found = false;  // the name led to a file, whose identity follows
   unsigned long volume = 0, index_high = 0, index_low = 0;
   bool in_place = false;  // a device, written as it is
   int fd = -1;            // the file written

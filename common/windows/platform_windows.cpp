@@ -87,7 +87,7 @@ int errno_of(DWORD error) {
     default:
       // From a write-protected disk to a sharing violation.
       return error >= ERROR_WRITE_PROTECT && error <= ERROR_SHARING_BUFFER_EXCEEDED ? EACCES
-                                                                                     : EINVAL;
+                                                                                    : EINVAL;
   }
 }
 
