@@ -247,6 +247,51 @@ class ConcurrentRuns(unittest.TestCase):
                         if os.path.lexists(os.path.join(folder, name)):
                             os.unlink(os.path.join(folder, name))
 
+    @unittest.skipUnless(UNDER_WINE, "a wine prefix of another user's own")
+    def test_folder_that_refuses_new_files_refuses_the_run_and_keeps_the_old_output(self):
+        """wine runs only for the owner of its prefix, and root's files refuse
+        root nothing: a user of a prefix of its own meets a folder of mode 555."""
+        if os.geteuid() != 0:
+            self.skipTest("needs root to run wine as another user")
+        user = self.wine_user()
+        os.chmod(self.folder, 0o755)
+        locked = self.path("locked")
+        os.mkdir(locked)
+        self.write("locked/big.srt", b"<b>x</b>\n")
+        self.addCleanup(os.chmod, locked, 0o755)
+        out = "big.srt_nodeco.srt"
+        for old in (None, OLD):
+            with self.subTest(existing=old is not None):
+                os.chmod(locked, 0o755)
+                if old is not None:
+                    self.write("locked/" + out, old)
+                    os.chmod(self.path("locked/" + out), 0o666)
+                before = sorted(os.listdir(locked))
+                os.chmod(locked, 0o555)
+                run = subprocess.run(user + [self.path(os.path.basename(CUENODECO)), "locked\\big.srt"],
+                                     cwd=self.folder, input=b"", capture_output=True, timeout=120)
+                self.assertEqual(
+                    (native(opened(CUENODECO, "locked\\big.srt", "locked\\big.srt" + "_nodeco.srt")),
+                     b"Error creating output file: Permission denied\r\n", 1),
+                    (run.stdout, run.stderr, run.returncode))
+                self.assertEqual(before, sorted(os.listdir(locked)), "nothing made, nothing removed")
+                if old is not None:
+                    self.assertEqual(old, self.read("locked/" + out))
+
+    def wine_user(self):
+        """The emulator as nobody, with a home and a wine prefix of its own,
+        which its first run makes."""
+        home = tempfile.mkdtemp(prefix="wine-user-")
+        self.addCleanup(shutil.rmtree, home)
+        os.chown(home, 65534, 65534)
+        prefix = f"WINEPREFIX={os.path.join(home, 'prefix')}"
+        as_user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "env",
+                   f"HOME={home}", prefix]
+        server = [arg.split("=", 1)[1] for arg in EMULATOR if arg.startswith("WINESERVER=")]
+        # Its server outlives the runs by seconds; it goes before its prefix.
+        self.addCleanup(subprocess.run, as_user + server + ["-k"], timeout=60)
+        return as_user + [prefix if arg.startswith("WINEPREFIX=") else arg for arg in EMULATOR]
+
     def hold_file(self, path, sharing):
         """Another program holding the file open for reading, sharing what
         sharing names (file_holder); None: no holder."""
