@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,11 @@ std::string read_file(const platform::Path& name) {
 // The names in the folder, in order.
 std::vector<platform::Path> names_in(const platform::Path& dir) {
   std::vector<platform::Path> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.push_back(entry.path().filename().native());
+  std::filesystem::directory_iterator entries(dir);
+  std::transform(begin(entries), end(entries), std::back_inserter(names),
+                 [](const std::filesystem::directory_entry& entry) {
+                   return entry.path().filename().native();
+                 });
   std::sort(names.begin(), names.end());
   return names;
 }
