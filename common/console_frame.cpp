@@ -36,10 +36,9 @@ int fail(const ToolProfile& profile) {
   return 1;
 }
 
-// perror, keeping the errno of the failure whatever happened since.
+// perror's form, for the errno of the failure whatever happened since.
 void report(const char* what, int err) {
-  errno = err;
-  std::perror(what);
+  (void)std::fprintf(stderr, "%s: %s\n", what, platform::error_text(err));
 }
 
 // perror's form for a cause that has no errno.

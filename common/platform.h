@@ -53,6 +53,11 @@ std::string console_name(const Path& arg);
 // Writes text on standard error at once, from an interrupt too.
 void print_error_now(std::string_view text);
 
+// What the errno of a failure means, as perror says it; no memory is taken, so
+// that it can tell of memory that ran out. Windows says of an output that
+// another program holds what the system's "access denied" does not.
+const char* error_text(int err);
+
 // Each returns -1 (or false) with errno set on failure.
 int open_input(const Path& path);                          // a directory is refused with EISDIR
 long long read_some(int fd, char* buf, std::size_t size);  // 0 at end of file

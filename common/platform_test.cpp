@@ -60,11 +60,13 @@ std::string read_file(const platform::Path& name) {
 }
 
 // The names in the folder, in order.
-std::vector<std::string> names_in(const platform::Path& dir) {
-  std::vector<std::string> names;
-  std::transform(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator(),
-                 std::back_inserter(names),
-                 [](const auto& entry) { return entry.path().filename().string(); });
+std::vector<platform::Path> names_in(const platform::Path& dir) {
+  std::vector<platform::Path> names;
+  std::filesystem::directory_iterator entries(dir);
+  std::transform(begin(entries), end(entries), std::back_inserter(names),
+                 [](const std::filesystem::directory_entry& entry) {
+                   return entry.path().filename().native();
+                 });
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -187,8 +189,9 @@ TEST(Platform, TheOutputTakesItsNameOnlyWhenCommitted) {
       platform::discard_output(out);
     }
     EXPECT_EQ(r.commits ? "new" : before, read_file(name)) << r.name;
-    const std::vector<std::string> left =
-        r.existed || r.commits ? std::vector<std::string>{"out.srt"} : std::vector<std::string>{};
+    const std::vector<platform::Path> left = r.existed || r.commits
+                                                 ? std::vector{platform::ascii_path("out.srt")}
+                                                 : std::vector<platform::Path>{};
     EXPECT_EQ(left, names_in(dir.path(""))) << r.name << ": nothing of the run's beside it";
   }
 }
@@ -424,8 +427,27 @@ TEST(Platform, FilesBeyondMaxPathAreCreatedReadAndRemoved) {
     EXPECT_TRUE(RemoveDirectoryW(platform::extended_length_path(*dir).c_str()));
 }
 
-// A file another program holds without sharing is a real refusal, and stays
-// "Permission denied".
+// The run's folder, and the output's, cannot be renamed while the run holds
+// them, and are free again once it lets go.
+TEST(Platform, TheFoldersAreHeldUntilTheRunLetsGo) {
+  const TempDir temp;
+  const platform::Path dir = temp.path("clips");
+  const platform::Path moved = temp.path("moved");
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
+  ASSERT_TRUE(write_output(dir + L"\\a.srt", "x"));
+  {
+    platform::Folder folder;
+    platform::Path name;
+    platform::Output out;
+    ASSERT_TRUE(platform::open_folder(dir + L"\\a.srt", folder, name));
+    ASSERT_TRUE(platform::find_output(folder, name, out));
+    EXPECT_FALSE(MoveFileExW(dir.c_str(), moved.c_str(), 0));
+  }
+  EXPECT_TRUE(MoveFileExW(dir.c_str(), moved.c_str(), 0));
+}
+
+// An input that another program holds without sharing is a real refusal, and
+// stays "Permission denied".
 TEST(Platform, AFileHeldByAnotherProgramIsRefusedAccess) {
   const TempDir dir;
   const platform::Path name = dir.path("held.srt");
@@ -436,6 +458,49 @@ TEST(Platform, AFileHeldByAnotherProgramIsRefusedAccess) {
   EXPECT_EQ(-1, platform::open_input(name));
   EXPECT_EQ(EACCES, errno);
   EXPECT_TRUE(CloseHandle(held));
+}
+
+// Another program that holds the old output may keep the system from replacing
+// it, as its sharing decides. Either way the name holds the old bytes or the
+// whole new ones, a refusal says that another program has the file, and
+// nothing of the run's is left beside it.
+TEST(Platform, AnOutputHeldByAnotherProgramIsReplacedWholeOrKept) {
+  const struct {
+    const char* name;
+    DWORD sharing;
+    bool mapped;  // the holder's view of the file, its handle closed
+  } rows[] = {
+      {"shares nothing", 0, false},
+      {"shares reading", FILE_SHARE_READ, false},
+      {"shares reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {"shares reading, writing and deletion",
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
+      {"maps it", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+  };
+  for (const auto& r : rows) {
+    const TempDir dir;
+    const platform::Path name = dir.file("out.srt", "old");
+    HANDLE held = CreateFileW(name.c_str(), GENERIC_READ, r.sharing, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held) << r.name;
+    HANDLE mapping = nullptr;
+    const void* view = nullptr;
+    if (r.mapped) {
+      mapping = CreateFileMappingW(held, nullptr, PAGE_READONLY, 0, 0, nullptr);
+      view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+      ASSERT_NE(nullptr, view) << r.name;
+      EXPECT_TRUE(CloseHandle(held));
+      held = mapping;
+    }
+    errno = 0;
+    const bool replaced = write_output(name, "new");
+    const std::string reason = replaced ? "" : platform::error_text(errno);
+    if (view != nullptr) EXPECT_TRUE(UnmapViewOfFile(view));
+    EXPECT_TRUE(CloseHandle(held));
+    EXPECT_EQ(replaced ? "new" : "old", read_file(name)) << r.name;
+    if (!replaced) EXPECT_EQ("Another program has the file open", reason) << r.name;
+    EXPECT_EQ(std::vector{platform::ascii_path("out.srt")}, names_in(dir.path(""))) << r.name;
+  }
 }
 #endif
 

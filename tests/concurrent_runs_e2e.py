@@ -37,6 +37,9 @@ OTHER_SRT = (b"1\n00:00:00,000 --> 00:00:02,330\nother\n\n")
 # On Windows: a program that holds a file open sharing reading and writing only.
 FILE_HOLDER = os.environ.get("FILE_HOLDER", "")
 BIG = b"Hello there, one more line of text\n" * 100000  # beyond a block of 1 MiB
+# A Linux link is no Windows object: wine shows it as the file it leads to, and
+# one that leads nowhere as no file, whose name a run then takes.
+WINE_DANGLING = "wine shows a link that leads nowhere as no file"
 
 
 def opened(tool, name, out):
@@ -111,6 +114,8 @@ class ConcurrentRuns(unittest.TestCase):
         for tool, name, out, converted in seconds:
             for before in (None, OLD):
                 with self.subTest(second=os.path.basename(tool), existing=before is not None):
+                    if UNDER_WINE and before is None:
+                        self.skipTest(WINE_DANGLING)
                     self.write("b.srt", b"<b>b</b>\n")
                     self.write("other.txt", b"other\n")
                     os.symlink("talk.txt.srt", self.path(out))
@@ -132,6 +137,8 @@ class ConcurrentRuns(unittest.TestCase):
         return self.read(name) if os.path.lexists(self.path(name)) else None
 
     def test_run_interrupted_at_its_confirmation_leaves_anothers_output(self):
+        if UNDER_WINE:
+            self.write("talk.txt.srt", OLD)  # the link below must lead somewhere: WINE_DANGLING
         first = self.hold(LINECUE, "talk.txt")
         self.write("other.txt", b"other\n")
         os.symlink("talk.txt.srt", self.path("other.txt.srt"))
@@ -194,28 +201,126 @@ class ConcurrentRuns(unittest.TestCase):
             time.sleep(0.01)
 
     @unittest.skipUnless(IS_WINDOWS, "another program's share mode is Windows'")
-    def test_output_that_another_program_holds_is_emptied(self):
-        """A program that shares no deletion keeps the run from removing its
-        output: a failed or interrupted conversion then leaves it empty."""
+    def test_output_that_another_program_holds_is_replaced_whole_or_kept(self):
+        """Another program reading the old output, whatever it shares, leaves
+        the name with the old bytes or the whole conversion, the run's status
+        and message saying which; an interrupt or a full drive in the middle of
+        the conversion keeps the old bytes; nothing of the run's stays beside."""
+        full_drive = self.small_drive()
         out = "big.srt_nodeco.srt"
-        for how in ("write failure", "interrupt"):
-            with self.subTest(how):
-                self.write(out, OLD)
-                holder = subprocess.Popen(EMULATOR + [FILE_HOLDER, out], cwd=self.folder,
-                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-                self.held.append(holder)
-                self.assertEqual(b"held\n", holder.stdout.readline().replace(b"\r", b""))
-                if how == "write failure":
-                    self.write("big.srt", BIG)
-                    run = self.run_limited(CUENODECO, "big.srt", 1 << 20)
-                    self.assertEqual(1, run.returncode)
-                    self.assertRegex(run.stderr, rb"^Error writing output file: [^\r\n]*\r\n$")
-                else:
-                    self.interrupt_mid_write(CUENODECO, "big.srt")
-                self.assertEqual(0, os.path.getsize(self.path(out)), "the output emptied")
-                holder.communicate(b"", timeout=60)
-                for name in ("big.srt", out):
-                    os.unlink(self.path(name))
+        held_message = b"Error writing output file: Another program has the file open\r\n"
+        for sharing in (None, "-", "r", "rw", "rwd"):
+            for ending in ("none", "interrupt", "full drive"):
+                with self.subTest(holder_shares=sharing, ending=ending):
+                    folder = full_drive if ending == "full drive" else self.folder
+                    self.write(os.path.join(folder, out), OLD)
+                    before = set(os.listdir(folder))
+                    holder = self.hold_file(os.path.join(folder, out), sharing)
+                    if ending == "interrupt":
+                        self.interrupt_mid_write(CUENODECO, "big.srt")
+                        run = None
+                    else:
+                        self.write(os.path.join(folder, "big.srt"), BIG)
+                        if ending == "full drive":
+                            self.fill(folder, len(native(BIG)) // 2)
+                        arg = os.path.relpath(os.path.join(folder, "big.srt"), self.folder)
+                        run = subprocess.run(self.command(CUENODECO, arg.replace("/", "\\")),
+                                             cwd=self.folder, input=b"", capture_output=True,
+                                             timeout=60, env=self.env)
+                    if holder is not None:
+                        holder.communicate(b"", timeout=60)
+                    if run is not None and ending == "none" and run.returncode == 0:
+                        self.assertEqual(b"", run.stderr)
+                        self.assertEqual(native(BIG), self.read(os.path.join(folder, out)))
+                    else:
+                        if ending == "full drive":
+                            self.assertEqual(
+                                (1, b"Error writing output file: No space left on device\r\n"),
+                                (run.returncode, run.stderr))
+                        elif run is not None:
+                            self.assertEqual((1, held_message), (run.returncode, run.stderr))
+                        self.assertEqual(OLD, self.read(os.path.join(folder, out)))
+                    # wine's server removes a closed file a moment after the program's end.
+                    self.poll(lambda: set(os.listdir(folder)) - {"filler"} == before | {"big.srt"},
+                              "nothing of the run's beside the output")
+                    for name in ("big.srt", out, "filler"):
+                        if os.path.lexists(os.path.join(folder, name)):
+                            os.unlink(os.path.join(folder, name))
+
+    @unittest.skipUnless(UNDER_WINE, "a wine prefix of another user's own")
+    def test_folder_that_refuses_new_files_refuses_the_run_and_keeps_the_old_output(self):
+        """wine runs only for the owner of its prefix, and root's files refuse
+        root nothing: a user of a prefix of its own meets a folder of mode 555."""
+        if os.geteuid() != 0:
+            self.skipTest("needs root to run wine as another user")
+        user = self.wine_user()
+        os.chmod(self.folder, 0o755)
+        locked = self.path("locked")
+        os.mkdir(locked)
+        self.write("locked/big.srt", b"<b>x</b>\n")
+        self.addCleanup(os.chmod, locked, 0o755)
+        out = "big.srt_nodeco.srt"
+        for old in (None, OLD):
+            with self.subTest(existing=old is not None):
+                os.chmod(locked, 0o755)
+                if old is not None:
+                    self.write("locked/" + out, old)
+                    os.chmod(self.path("locked/" + out), 0o666)
+                before = sorted(os.listdir(locked))
+                os.chmod(locked, 0o555)
+                run = subprocess.run(user + [self.path(os.path.basename(CUENODECO)), "locked\\big.srt"],
+                                     cwd=self.folder, input=b"", capture_output=True, timeout=120)
+                self.assertEqual(
+                    (native(opened(CUENODECO, "locked\\big.srt", "locked\\big.srt" + "_nodeco.srt")),
+                     b"Error creating output file: Permission denied\r\n", 1),
+                    (run.stdout, run.stderr, run.returncode))
+                self.assertEqual(before, sorted(os.listdir(locked)), "nothing made, nothing removed")
+                if old is not None:
+                    self.assertEqual(old, self.read("locked/" + out))
+
+    def wine_user(self):
+        """The emulator as nobody, with a home and a wine prefix of its own,
+        which its first run makes."""
+        home = tempfile.mkdtemp(prefix="wine-user-")
+        self.addCleanup(shutil.rmtree, home)
+        os.chown(home, 65534, 65534)
+        prefix = f"WINEPREFIX={os.path.join(home, 'prefix')}"
+        as_user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "env",
+                   f"HOME={home}", prefix]
+        server = [arg.split("=", 1)[1] for arg in EMULATOR if arg.startswith("WINESERVER=")]
+        # Its server outlives the runs by seconds; it goes before its prefix.
+        self.addCleanup(subprocess.run, as_user + server + ["-k"], timeout=60)
+        return as_user + [prefix if arg.startswith("WINEPREFIX=") else arg for arg in EMULATOR]
+
+    def hold_file(self, path, sharing):
+        """Another program holding the file open for reading, sharing what
+        sharing names (file_holder); None: no holder."""
+        if sharing is None:
+            return None
+        holder = subprocess.Popen(EMULATOR + [FILE_HOLDER, path, sharing], cwd=self.folder,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.held.append(holder)
+        self.assertEqual(b"held\n", holder.stdout.readline().replace(b"\r", b""))
+        return holder
+
+    def small_drive(self):
+        """A folder on a file system of its own, small enough to fill."""
+        if os.geteuid() != 0:
+            self.skipTest("needs root to mount a small file system that a run can fill")
+        path = self.path("small")
+        os.mkdir(path)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=8m", "tmpfs", path]).returncode != 0:
+            self.skipTest("cannot mount a tmpfs here")
+        self.addCleanup(subprocess.run, ["umount", path], check=True)
+        return path
+
+    @staticmethod
+    def fill(folder, leave):
+        """Fills the folder's file system but for leave bytes."""
+        st = os.statvfs(folder)
+        with open(os.path.join(folder, "filler"), "wb") as f:
+            f.truncate(0)
+            f.write(b"\0" * max(0, st.f_bavail * st.f_frsize - leave))
 
     def run_limited(self, tool, arg, file_size):
         """The tool with its files limited to file_size bytes: a write beyond

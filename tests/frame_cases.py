@@ -39,15 +39,17 @@ NEEDS_ADDRESS_LIMIT = {
     "windows": "the limit is POSIX's setrlimit, and wine maps more than it allows at start",
     "asan": "AddressSanitizer reserves terabytes of address space for its shadow memory"}
 NEEDS_UNWRITABLE_FOLDER = {"windows": "needs a folder its user cannot write to: POSIX permissions "
-                                      "bind no root process, and wine runs only for its prefix's owner"}
+                                      "bind no root process, and wine runs only for its prefix's "
+                                      "owner (concurrent_runs_e2e runs it as a user of a prefix "
+                                      "of its own)"}
 # The suite's library that makes chosen calls of the tool fail (support/fail_calls.c),
 # as ctest gives it. Unset, the loader names what it could not preload on stderr.
 FAIL_CALLS_LIB = os.environ.get("FAIL_CALLS_LIB", "FAIL_CALLS_LIB-unset")
 NEEDS_FAIL_CALLS = {"windows": "the calls are made to fail by a library that the POSIX loader "
                                "preloads"}
-NEEDS_READ_ONLY_FILE = {"windows": "needs a user whom a read-only file refuses: POSIX "
-                                   "permissions bind no root process, and wine runs only "
-                                   "for its prefix's owner"}
+# Windows refuses to replace a file marked read-only by that mark, whoever runs:
+# under wine a file without write bits has it.
+WINDOWS_READ_ONLY_FILE = dict(child=Child())
 
 
 @dataclasses.dataclass
@@ -172,17 +174,19 @@ def output_cases(tool):
              want={name: SAME_FILE_INPUT, out: SAME_FILE_INPUT}, waits=tool.waits_on_failure)
         for kind, link in (("hard link", Hardlink(name)), ("symbolic link", Symlink(name)))
     ] + [
+        # Windows opens no link that leads nowhere, and its rename replaces the link.
         converts("dangling link as the output creates its target", {out: Symlink("made.out")},
-                 {"made.out": converted_text}),
+                 {"made.out": converted_text},
+                 windows=dict(want={out: converted_text, "made.out": None})),
         # The new file takes the name; another name keeps the old file.
         converts("a hard link to the existing output keeps the old bytes",
-                 {out: b"old\n", "other.out": Hardlink(out)},
-                 {out: converted_text, "other.out": b"old\n"}),
+                 {out: b"old\r\n", "other.out": Hardlink(out)},
+                 {out: converted_text, "other.out": b"old\r\n"}),
         Case("read-only existing output", [name], tool.opened(name), 1,
              stderr="Error creating output file: Permission denied\n",
              files={**tool.beside, name: text, out: ReadOnly(b"old\r\n")}, want={out: b"old\r\n"},
              waits=tool.waits_on_failure, child=Child(unprivileged=True),
-             not_on=NEEDS_READ_ONLY_FILE),
+             windows=WINDOWS_READ_ONLY_FILE),
     ]
 
 

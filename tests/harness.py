@@ -270,7 +270,8 @@ def reading(pid, file):
 
 def written(pid):
     """The bytes in the regular files that pid, or a process it started, holds
-    open for writing: a run's new file has no name to look for."""
+    open for writing: a run's new file has no name to look for. A wine program
+    holds, besides its server, the descriptor of each file it has written to."""
     total = 0
     for p in _tree(pid):
         try:

@@ -174,6 +174,8 @@ void print_error_now(std::string_view text) {
   (void)write_all(STDERR_FILENO, text.data(), text.size());
 }
 
+const char* error_text(int err) { return std::strerror(err); }
+
 int open_input(const Path& path) {
   return refuse_directory(open(path.c_str(), O_RDONLY | O_CLOEXEC));
 }
