@@ -37,20 +37,6 @@ int refuse_directory(int fd) {
   return fd;
 }
 
-// The path of the running executable, whatever its length.
-bool executable_path(std::string& path) {
-  std::vector<char> buf(256);
-  for (;;) {
-    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n < 0) return false;
-    if (static_cast<std::size_t>(n) < buf.size()) {
-      path.assign(buf.data(), static_cast<std::size_t>(n));
-      return true;
-    }
-    buf.resize(buf.size() * 2);
-  }
-}
-
 void (*interrupt_action)() = nullptr;
 const int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -180,16 +166,6 @@ int open_input(const Path& path) {
   return refuse_directory(open(path.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
-bool open_folder(const Path& path, Folder& folder, Path& name) {
-  const std::size_t cut = path.rfind('/');
-  const Path dir = cut == Path::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
-  name = cut == Path::npos ? path : path.substr(cut + 1);
-  // "clips/" names the folder itself.
-  if (name.empty()) name = ".";
-  folder.fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return folder.fd >= 0;
-}
-
 int open_input(const Folder& folder, const Path& name) {
   return refuse_directory(openat(folder.fd, name.c_str(), O_RDONLY | O_CLOEXEC));
 }
@@ -240,15 +216,6 @@ void hold_interrupts() {
 void release_interrupts() {
   const sigset_t set = interrupt_set();
   (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
-
-bool executable_dir(Path& dir) {
-  std::string path;
-  if (!executable_path(path)) return false;
-  const std::size_t cut = path.rfind('/');
-  if (cut == std::string::npos) return false;
-  dir = path.substr(0, cut + 1);
-  return true;
 }
 
 std::vector<Path> settings_folders(std::string_view project) {

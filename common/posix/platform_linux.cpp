@@ -1,7 +1,9 @@
-// The output's replacement on Linux. The new file is made with O_TMPFILE where
-// the file system can, so that it has no name to leave behind, else under a
-// hidden name beside the output. Every step goes through folder descriptors,
-// and what the output's name leads to is judged on the descriptor then used.
+// What only Linux has of the POSIX side: the executable's path in /proc, and
+// the output's replacement through O_PATH folders and O_TMPFILE. The new file
+// is made with O_TMPFILE where the file system can, so that it has no name to
+// leave behind, else under a hidden name beside the output. Every step goes
+// through folder descriptors, and what the output's name leads to is judged on
+// the descriptor then used. A port to another POSIX system replaces this file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -13,11 +15,26 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 
 namespace platform {
 namespace {
+
+// The path of the running executable, whatever its length.
+bool executable_path(std::string& path) {
+  std::vector<char> buf(256);
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) < buf.size()) {
+      path.assign(buf.data(), static_cast<std::size_t>(n));
+      return true;
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
 
 // As the kernel counts a chain of links.
 constexpr int kMaxLinks = 40;
@@ -272,6 +289,25 @@ bool put_unnamed(Output& out) {
 }
 
 }  // namespace
+
+bool executable_dir(Path& dir) {
+  std::string path;
+  if (!executable_path(path)) return false;
+  const std::size_t cut = path.rfind('/');
+  if (cut == std::string::npos) return false;
+  dir = path.substr(0, cut + 1);
+  return true;
+}
+
+bool open_folder(const Path& path, Folder& folder, Path& name) {
+  const std::size_t cut = path.rfind('/');
+  const Path dir = cut == Path::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  name = cut == Path::npos ? path : path.substr(cut + 1);
+  // "clips/" names the folder itself.
+  if (name.empty()) name = ".";
+  folder.fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return folder.fd >= 0;
+}
 
 bool find_output(const Folder& folder, const Path& name, Output& out) {
   Output found;
