@@ -82,7 +82,8 @@ bool conclude(bool done, Conversion& conversion, platform::OpenFile& in) {
 
 // From the opening of the input to the closing of both files; false after
 // saying why the run failed. Both files are closed on every path before the
-// run waits for Enter.
+// run waits for Enter. The path and the name shown are one type on POSIX only.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 bool convert_file(const ToolProfile& profile, const platform::Path& input_path,
                   const std::string& input_filename) {
   // The output goes beside the input: its name is the input's with a suffix,
@@ -111,7 +112,7 @@ bool convert_file(const ToolProfile& profile, const platform::Path& input_path,
     case run_output::Opened::ok:
       break;
   }
-  Conversion conversion(in.fd(), run_output::fd());
+  Conversion conversion(in, run_output::fd());
   const bool done = profile.work(conversion);
   return conclude(done && conversion.started(), conversion, in);
 }

@@ -240,6 +240,8 @@ const char* write_cue(OutputFile& fout, const CueHead& cue, const char* p, const
 
 }  // namespace
 
+// The fields in the time code's order, as the tool has always taken them.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 void convet_time_to_srt(double total_seconds, long long& hours, long long& minutes,
                         long long& seconds, long long& sec3) {
   // Each product is the whole number rounded to a double. Formed as a double
@@ -261,6 +263,7 @@ void convet_time_to_srt(double total_seconds, long long& hours, long long& minut
   }
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 void split_cue_time(double total_seconds, long long& hours, long long& minutes, long long& seconds,
                     long long& sec3) {
   // Up to the bound every subtraction of the step-by-step split is exact, so
@@ -290,7 +293,7 @@ std::size_t format_timing_line(double start, double end, char* out) {
   return static_cast<std::size_t>(p - out);
 }
 
-long long write_cues(LineReader& fin, OutputFile& fout, double len_sec, double iv) {
+long long write_cues(LineReader& fin, OutputFile& fout, TimingValues values) {
   long long id = 0;
   double start = 0.0;
   double end = 0.0;
@@ -315,14 +318,14 @@ long long write_cues(LineReader& fin, OutputFile& fout, double len_sec, double i
         p = *p == '\n' ? p + 1 : next_line(p, lines_end);
         continue;
       }
-      end = len_sec + start;
+      end = values.len_sec + start;
       if (!cue_time_fits(start) || !cue_time_fits(end)) return id + 1;
       ++id;
       const auto number_size = static_cast<std::size_t>(number_end + 1 - number);
       p = write_cue(fout, {number, number_size, start, end}, p, lines_end, has_cr);
       number = count_up(number, number_end);
       // The running sum, not id * (len_sec + iv): stored files carry its rounding.
-      start = iv + end;
+      start = values.iv + end;
     }
   }
   return 0;

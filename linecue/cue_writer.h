@@ -5,6 +5,7 @@
 
 #include "line_reader.h"
 #include "output_file.h"
+#include "timing_values.h"
 
 // Splits a time in seconds into the fields of a SubRip time code. The
 // milliseconds are truncated, after lifting values such as 0.20999999999999996
@@ -33,4 +34,4 @@ std::size_t format_timing_line(double start, double end, char* out);
 // Writes every non-blank line of fin as a cue lasting len_sec, each starting iv
 // after the previous one ends. The number of the first cue whose start or end
 // does not fit (written no more), or 0 when every line became a cue.
-long long write_cues(LineReader& fin, OutputFile& fout, double len_sec, double iv);
+long long write_cues(LineReader& fin, OutputFile& fout, TimingValues values);

@@ -137,13 +137,13 @@ class SplitChecker {
 
 // The times of cues of the given length and interval, as write_cues sums them
 // from start, while they fit.
-void check_running_sums(SplitChecker& checker, double len_sec, double iv, double start, int cues) {
+void check_running_sums(SplitChecker& checker, TimingValues values, double start, int cues) {
   for (int cue = 0; cue < cues; ++cue) {
-    const double end = len_sec + start;
+    const double end = values.len_sec + start;
     if (end > 0x1p57) return;
     if (start >= 0.0) checker.check(start);
     if (end >= 0.0) checker.check(end);
-    start = iv + end;
+    start = values.iv + end;
   }
 }
 
@@ -160,9 +160,10 @@ TEST(SplitCueTime, AgreesWithTheStepsOnRunningSums) {
   while (pairs.size() < 120) pairs.emplace_back(ms(gen) / 1000.0, gap(gen) / 1000.0);
   SplitChecker checker;
   for (const auto& [len_sec, iv] : pairs) {
-    check_running_sums(checker, len_sec, iv, 0.0, 40000);
+    const TimingValues values{.len_sec = len_sec, .iv = iv};
+    check_running_sums(checker, values, 0.0, 40000);
     for (int e = 10; e <= 57; ++e)
-      check_running_sums(checker, len_sec, iv, std::ldexp(1.0, e) - 400 * (len_sec + iv), 800);
+      check_running_sums(checker, values, std::ldexp(1.0, e) - 400 * (len_sec + iv), 800);
   }
   EXPECT_GT(checker.checked(), 10'000'000);
 }
@@ -241,13 +242,12 @@ struct CueRun {
   std::string out;
 };
 
-CueRun cues(const std::string& text, double len_sec, double iv,
-            std::size_t block_size = kIoBlockSize) {
+CueRun cues(const std::string& text, TimingValues values, std::size_t block_size = kIoBlockSize) {
   TempFile in(text);
   TempFile out("");
   LineReader fin(in.fd(), block_size);
   OutputFile fout(out.fd(), block_size);
-  const bool ok = write_cues(fin, fout, len_sec, iv) == 0;
+  const bool ok = write_cues(fin, fout, values) == 0;
   EXPECT_TRUE(fout.flush());
   return {ok, from_disk(out.contents())};
 }
@@ -265,7 +265,7 @@ std::string nth_timing_line(const std::string& srt, int n) {
 TEST(WriteCues, KeepsTheRunningSumsOfTheWorkedExample) {
   std::string text;
   for (int i = 1; i <= 26; ++i) text += "line " + std::to_string(i) + "\n";
-  const CueRun run = cues(text, 2.33, 0.55);
+  const CueRun run = cues(text, {.len_sec = 2.33, .iv = 0.55});
   ASSERT_TRUE(run.ok);
   const struct {
     int cue;
@@ -300,7 +300,7 @@ TEST(WriteCues, OneCuePerNonBlankLine) {
        "1\n00:00:00,000 --> 00:00:01,000\n" + long_line + "\n\n"},
   };
   for (const auto& r : rows) {
-    const CueRun run = cues(r.in, 1.0, 0.5);
+    const CueRun run = cues(r.in, {.len_sec = 1.0, .iv = 0.5});
     EXPECT_TRUE(run.ok) << r.name;
     EXPECT_EQ(r.want, run.out) << r.name;
   }
@@ -323,7 +323,7 @@ TEST(WriteCues, StopsBeforeATimeTooLargeToWrite) {
       {std::nextafter(0x1p57, 1e300), 0.0, false, ""},
   };
   for (const auto& r : rows) {
-    const CueRun run = cues("a\nb\nc\n", r.len_sec, r.iv);
+    const CueRun run = cues("a\nb\nc\n", {.len_sec = r.len_sec, .iv = r.iv});
     EXPECT_EQ(r.ok, run.ok) << std::fixed << r.len_sec;
     EXPECT_EQ(r.want, run.out) << std::fixed << r.len_sec;
   }
@@ -349,7 +349,7 @@ TEST(WriteCues, StopsBeforeATimeBelowZero) {
       {-2.33, 0.0, false, ""},
   };
   for (const auto& r : rows) {
-    const CueRun run = cues("a\nb\nc\n", r.len_sec, r.iv);
+    const CueRun run = cues("a\nb\nc\n", {.len_sec = r.len_sec, .iv = r.iv});
     EXPECT_EQ(r.ok, run.ok) << r.len_sec << " " << r.iv;
     EXPECT_EQ(r.want, run.out) << r.len_sec << " " << r.iv;
   }
@@ -358,7 +358,7 @@ TEST(WriteCues, StopsBeforeATimeBelowZero) {
 TEST(WriteCues, TenthsReachingASecondShowIt) {
   std::string text;
   for (int i = 1; i <= 10; ++i) text += "line\n";
-  const CueRun run = cues(text, 0.1, 0.0);
+  const CueRun run = cues(text, {.len_sec = 0.1, .iv = 0.0});
   ASSERT_TRUE(run.ok);
   EXPECT_EQ("00:00:00,900 --> 00:00:01,000\n", nth_timing_line(run.out, 10));
 }
@@ -366,16 +366,16 @@ TEST(WriteCues, TenthsReachingASecondShowIt) {
 // The cues as a plain loop writes them, line by line: numbers by to_string,
 // timing lines by printf from the step-by-step split, texts cut at the first
 // CR or LF.
-std::string cues_plainly(const std::string& text, double len_sec, double iv) {
+std::string cues_plainly(const std::string& text, TimingValues values) {
   std::string out;
   long long id = 0;
   double start = 0.0;
   for (const std::string& line : split_lines(text)) {
     if (line[0] == '\n' || line[0] == '\r') continue;
-    const double end = len_sec + start;
+    const double end = values.len_sec + start;
     out += std::to_string(++id) + "\n" + printf_timing_line(start, end) +
            line.substr(0, line.find_first_of("\r\n")) + "\n\n";
-    start = iv + end;
+    start = values.iv + end;
   }
   return out;
 }
@@ -404,7 +404,7 @@ TEST(WriteCues, TheTimesOfX8664OnAnyFloatingPointUnit) {
       {0.01, 0.003, 96, "00:00:01,235 --> 00:00:01,245\n", 0xb831370771990387},
   };
   for (const auto& r : rows) {
-    const CueRun run = cues(text, r.len_sec, r.iv);
+    const CueRun run = cues(text, {.len_sec = r.len_sec, .iv = r.iv});
     ASSERT_TRUE(run.ok);
     EXPECT_EQ(r.line, nth_timing_line(run.out, r.cue)) << r.len_sec << " " << r.iv;
     EXPECT_EQ(r.digest, fnv1a(run.out)) << r.len_sec << " " << r.iv;
@@ -445,11 +445,12 @@ TEST(WriteCues, WritesWhatAPlainLoopWritesWhateverTheBlocks) {
       const std::string& line = pool[pick(gen)];
       if (!plain || line.find('\r') == std::string::npos) in += line;
     }
-    const std::string want = cues_plainly(in, 2.33, 0.55);
+    const TimingValues values{.len_sec = 2.33, .iv = 0.55};
+    const std::string want = cues_plainly(in, values);
     for (const std::size_t block :
          {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{512}, std::size_t{1000},
           std::size_t{4096}, kIoBlockSize}) {
-      const CueRun run = cues(in, 2.33, 0.55, block);
+      const CueRun run = cues(in, values, block);
       EXPECT_TRUE(run.ok);
       ASSERT_EQ(want, run.out) << "block " << block << ", round " << round;
     }
