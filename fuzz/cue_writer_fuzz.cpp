@@ -12,7 +12,6 @@
 
 #include "cue_writer.h"
 #include "fuzz_support.h"
-#include "printf_timing_line.h"
 #include "time_fields.h"
 
 namespace {

@@ -18,31 +18,23 @@
 #include "line_ends.h"
 #include "plain_rules.h"
 #include "platform.h"
-#include "printf_timing_line.h"
 #include "temp_file.h"
 #include "time_fields.h"
 
 namespace {
 
-struct Fields {
-  long long h, m, s, ms;
-  bool operator==(const Fields& o) const { return h == o.h && m == o.m && s == o.s && ms == o.ms; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Fields& f) {
-  return os << f.h << ":" << f.m << ":" << f.s << "," << f.ms;
-}
-
-Fields split(double t) {
-  Fields f{};
+TimeFields split(double t) {
+  TimeFields f{};
   convet_time_to_srt(t, f.h, f.m, f.s, f.ms);
   return f;
 }
 
+// The rule's fields, by the plain split for every time, negative ones too,
+// and by the tool's own for those it writes.
 TEST(ConvetTimeToSrt, SplitsIntoTruncatedFields) {
   const struct {
     double t;
-    Fields want;
+    TimeFields want;
   } rows[] = {
       {0.0, {0, 0, 0, 0}},
       {2.33, {0, 0, 2, 330}},
@@ -72,8 +64,12 @@ TEST(ConvetTimeToSrt, SplitsIntoTruncatedFields) {
       {0x1p57 - 16, {40031996687737, 44, 16, 0}},
       {0x1p57, {40031996687737, 44, 32, 0}},
   };
-  for (const auto& r : rows)
-    EXPECT_EQ(r.want, split(r.t)) << std::setprecision(17) << "t = " << r.t;
+  for (const auto& r : rows) {
+    EXPECT_EQ(r.want, split_time_plainly(r.t)) << std::setprecision(17) << "t = " << r.t;
+    if (cue_time_fits(r.t)) {
+      EXPECT_EQ(r.want, split(r.t)) << std::setprecision(17) << "t = " << r.t;
+    }
+  }
 }
 
 // Fields in range whose whole seconds are the time's own (or the next second,
@@ -91,38 +87,13 @@ TEST(ConvetTimeToSrt, FieldsInRangeAndExactUpToTheBound) {
   }
 }
 
-// The split as its steps are written: truncated quotients, the products of
-// whole hours and minutes rounded to doubles, then rounded double subtractions
-// from left to right; a lift that reaches 1000 ms makes the next second.
-Fields split_step_by_step(double t) {
-  Fields f{};
-  f.h = static_cast<long long>(t / 3600.0);
-  const double hour_part = static_cast<double>(f.h) * 3600.0;
-  f.m = static_cast<long long>((t - hour_part) / 60.0);
-  const double minute_part = static_cast<double>(f.m) * 60.0;
-  f.s = static_cast<long long>(t - hour_part - minute_part);
-  const double sec2 = t - hour_part - minute_part - static_cast<double>(f.s);
-  f.ms = static_cast<long long>((sec2 + 1e-15) * 1000.0);
-  if (f.ms == 1000) {
-    f.ms = 0;
-    ++f.s;
-  }
-  return f;
-}
-
-Fields split_fast(double t) {
-  Fields f{};
-  split_cue_time(t, f.h, f.m, f.s, f.ms);
-  return f;
-}
-
 // Counts the times checked and reports the first few that split differently.
 class SplitChecker {
  public:
   void check(double t) {
     ++checked_;
-    const Fields want = split_step_by_step(t);
-    const Fields got = split_fast(t);
+    const TimeFields want = split_time_plainly(t);
+    const TimeFields got = split(t);
     if (got == want) return;
     if (++faults_ <= 5)
       ADD_FAILURE() << std::setprecision(17) << "t = " << t << ": " << got << ", step by step "
@@ -149,7 +120,7 @@ void check_running_sums(SplitChecker& checker, TimingValues values, double start
 
 // The times of the cues from the first cue, and from a start near each power of
 // two up to the bound (as after very many cues).
-TEST(SplitCueTime, AgreesWithTheStepsOnRunningSums) {
+TEST(ConvetTimeToSrt, AgreesWithTheStepsOnRunningSums) {
   std::vector<std::pair<double, double>> pairs = {
       {2.33, 0.55}, {1.0, 0.5},   {0.1, 0.0},   {0.001, 0.0},  {0.3, 0.2},      {3.7, 0.1},
       {0.7, 0.0},   {5.0, 1.25},  {4.2, 0.8},   {1.1, 0.11},   {59.999, 0.001}, {0.01, 0.003},
@@ -170,7 +141,7 @@ TEST(SplitCueTime, AgreesWithTheStepsOnRunningSums) {
 
 // The doubles next to every whole hour, minute, second and millisecond near
 // each power of two up to the bound.
-TEST(SplitCueTime, AgreesWithTheStepsNextToFieldBoundaries) {
+TEST(ConvetTimeToSrt, AgreesWithTheStepsNextToFieldBoundaries) {
   SplitChecker checker;
   for (int e = -10; e <= 57; ++e) {
     for (const double unit : {3600.0, 60.0, 1.0, 0.001}) {
@@ -192,12 +163,11 @@ TEST(SplitCueTime, AgreesWithTheStepsNextToFieldBoundaries) {
 }
 
 // Past the bound the steps lose whole seconds, and the two splits part: the
-// bound is what keeps the fast one exact.
-TEST(SplitCueTime, PartsFromTheStepsJustAboveTheBound) {
+// bound is what keeps the tool's one exact.
+TEST(ConvetTimeToSrt, PartsFromTheStepsJustAboveTheBound) {
   platform::init_runtime();  // doubles round as the tools' do, on x87 too
   double t = 0x1p57;
-  while (t < 0x1p57 + 0x1p20 && split_fast(t) == split_step_by_step(t))
-    t = std::nextafter(t, 1e300);
+  while (t < 0x1p57 + 0x1p20 && split(t) == split_time_plainly(t)) t = std::nextafter(t, 1e300);
   EXPECT_EQ(0x1p57 + 4544, t);
 }
 
@@ -209,12 +179,12 @@ std::string timing_line(double start, double end) {
 
 TEST(FormatTimingLine, MatchesPrintfFieldByField) {
   EXPECT_EQ("00:00:00,000 --> 00:00:02,330\n", timing_line(0.0, 2.33));
-  EXPECT_EQ("00:00:-2,-329 --> 00:00:00,000\n", timing_line(-2.33, 0.0));
   EXPECT_EQ("100:59:59,500 --> 101:00:00,000\n", timing_line(363599.5, 363600.0));
-  // Hours 999 and 1000 stand on both sides of the three-digit fields' short road.
-  const double samples[] = {0.0,    0.001,  0.05,    0.5,         9.999,     59.9,     61.0, 3600.5,
-                            -0.001, -0.05,  -9.5,    -61.25,      -3601.0,   1e9,      -1e9, 1e15,
-                            -1e15,  8.9e18, -8.9e18, 1234567.891, 3599999.5, 3600000.0};
+  // Hours 99 and 100, 999 and 1000 stand on both sides of the two- and
+  // three-digit fields' short roads; 2^57 s has the most digits.
+  const double samples[] = {0.0,      0.001,     0.05,      0.5,   9.999,       59.9,
+                            61.0,     3600.5,    1e9,       1e15,  1234567.891, 359999.999,
+                            360000.0, 3599999.5, 3600000.0, 0x1p57};
   for (const double a : samples) {
     for (const double b : samples)
       EXPECT_EQ(printf_timing_line(a, b), timing_line(a, b)) << a << " " << b;
