@@ -46,7 +46,7 @@ void write_stripped(OutputFile& fout, std::span<char> text) {
 
 }  // namespace
 
-bool cueflat_body(LineReader& fin, OutputFile& fout) {
+void cueflat_body(LineReader& fin, OutputFile& fout) {
   // A line is written when neither it nor the line after it is a timing line:
   // every timing line goes with the line before it, the cue number, and no cue
   // numbers need parsing. The lines to write are gathered at the front of the
@@ -84,5 +84,4 @@ bool cueflat_body(LineReader& fin, OutputFile& fout) {
     write_stripped(fout, {begin, gathered});
   }
   write_stripped(fout, line1);
-  return true;
 }

@@ -79,10 +79,12 @@ void check_times(const Cue& cue, double start, double end) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput in = split_input(data, size);
   const TimingValues t = take_timing(in);
-  const BodyRun run = run_in_memory(
-      in, [t](LineReader& fin, OutputFile& fout) { return write_cues(fin, fout, t) == 0; });
+  bool wrote_all = false;
+  const std::string output = run_in_memory(in, [t, &wrote_all](LineReader& fin, OutputFile& fout) {
+    wrote_all = write_cues(fin, fout, t) == 0;
+  });
   std::vector<Cue> cues;
-  FUZZ_CHECK(read_cues(run.output, cues));
+  FUZZ_CHECK(read_cues(output, cues));
   std::size_t k = 0;  // the cues matched so far
   double start = 0.0;
   bool stopped = false;
@@ -99,12 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (starts_with_line_end(line)) continue;
     // A line that makes a cue but has none: the run stopped before it, as
     // its start or its end cannot be written.
-    FUZZ_CHECK(k == cues.size() && !run.result);
+    FUZZ_CHECK(k == cues.size() && !wrote_all);
     FUZZ_CHECK(!cue_time_fits(start) || !cue_time_fits(t.len_sec + start));
     stopped = true;
     break;
   }
   FUZZ_CHECK(k == cues.size());
-  FUZZ_CHECK(stopped == !run.result);
+  FUZZ_CHECK(stopped == !wrote_all);
   return 0;
 }
