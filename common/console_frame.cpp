@@ -103,13 +103,13 @@ bool convert_file(const ToolProfile& profile, const platform::Path& input_path,
   const std::string output_filename = input_filename + profile.output_suffix;
   std::printf("output_file: %s\n", output_filename.c_str());
   switch (run_output::open(folder, name + platform::ascii_path(profile.output_suffix), in.fd())) {
-    case run_output::Opened::failed:
+    case run_output::Opened::kFailed:
       report("Error creating output file", errno);
       return false;
-    case run_output::Opened::is_input:
+    case run_output::Opened::kIsInput:
       report_cause("Error creating output file", "It is the input file");
       return false;
-    case run_output::Opened::ok:
+    case run_output::Opened::kOk:
       break;
   }
   Conversion conversion(in, run_output::fd());
