@@ -85,11 +85,17 @@ const char* usual_timing_line_start(const char* begin, const char* arrow, const 
   return nullptr;  // a longer word, or one near begin: the full test decides
 }
 
+// Any other line, from the arrow on: out of line, so that the usual one saves
+// no registers on its way.
+[[gnu::noinline]] const char* other_timing_line_start(const char* begin, std::string_view rest) {
+  const char* const start = line_start(begin, rest.data());
+  const std::string_view line(start, static_cast<std::size_t>(rest.data() + rest.size() - start));
+  return reads_from_arrow(line, static_cast<std::size_t>(rest.data() - start)) ? start : nullptr;
+}
+
 }  // namespace
 
 const char* timing_line_start(const char* begin, const char* arrow, const char* stop) {
   if (const char* usual = usual_timing_line_start(begin, arrow, stop)) return usual;
-  const char* const start = line_start(begin, arrow);
-  const std::string_view line(start, static_cast<std::size_t>(stop - start));
-  return reads_from_arrow(line, static_cast<std::size_t>(arrow - start)) ? start : nullptr;
+  return other_timing_line_start(begin, {arrow, static_cast<std::size_t>(stop - arrow)});
 }
