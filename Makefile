@@ -10,6 +10,9 @@ FUZZ_SECONDS ?= 600
 deps = sh tools/deps.sh
 # $(call build,PRESET): configure and build a preset.
 build = cmake --preset $(1) && cmake --build --preset $(1)
+# $(call run_tests,PRESET): its tests, as many at a time as CTEST_PARALLEL_LEVEL
+# says, or as the machine has cores.
+run_tests = ctest --preset $(1) -j $(or $(CTEST_PARALLEL_LEVEL),$(shell nproc))
 
 demo:
 	@$(deps) demo
@@ -20,7 +23,7 @@ demo:
 test:
 	@$(deps) test
 	$(call build,dev)
-	ctest --preset dev
+	$(call run_tests,dev)
 
 # The packages of the dev build: their layout and modes, lintian, the desktop
 # entries under Xvfb, a release rebuilt under umask 002; with
@@ -28,18 +31,18 @@ test:
 test-package:
 	@$(deps) test-package
 	$(call build,dev)
-	ctest --preset package
+	$(call run_tests,package)
 
 test-asan:
 	@$(deps) test-asan
 	$(call build,asan)
-	ctest --preset asan
+	$(call run_tests,asan)
 
 # The Windows build, cross-compiled with MinGW-w64, its tests run under wine.
 test-windows:
 	@$(deps) test-windows
 	$(call build,windows)
-	ctest --preset windows
+	$(call run_tests,windows)
 
 # The .tar.gz and .deb for Linux, the .zip for Windows, in build/*/packages/.
 package:

@@ -4,7 +4,8 @@
 # next to the same batch copied, and peak memory next to cat's. Then on 50 MB of text
 # and 200 MB of subtitles, on a disk file system and on tmpfs: each tool's time as a
 # ratio to cat's, beside the floor of a plain read and write loop; then peak resident
-# memory at several input sizes. A chart of both in docs/benchmark.svg.
+# memory at several input sizes. A chart of both in build/bench/benchmark.svg, which
+# becomes the published one only when copied to docs/benchmark.svg.
 # Usage: bench/run.sh (or make bench); RUNS=N sets the runs of the large files,
 # SMALL_RUNS=N those of a small file, BATCH_RUNS=N those of a batch; BASELINE=DIR
 # times another build's tools beside these on the large files, and BENCH_TMPFS
@@ -23,7 +24,7 @@ scratch=build/bench
 tmpfs=${BENCH_TMPFS:-/dev/shm/srtkit-bench}
 speeds=$scratch/speeds.dat  # name, MB/s and place of each bar of the chart
 small=$scratch/small.dat    # name, milliseconds per run of a small file and place
-chart=docs/benchmark.svg
+chart=$scratch/benchmark.svg
 
 # time_small_files DIR: the three tools in DIR on a film's subtitles (film.srt) and
 # a transcript (talk.txt), each next to cp of a file of the size of its output and

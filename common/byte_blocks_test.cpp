@@ -37,16 +37,18 @@ TEST(ByteBlocks, MarkExactlyTheBytesLookedFor) {
   }
 }
 
-// In place, a block moves down by less than its size onto itself.
+// In place, a block moves onto itself, down or up by less than its size.
 TEST(ByteBlocks, CopyReadsTheWholeBlockBeforeWriting) {
-  for (int down = 0; down <= byte_blocks::kSize; ++down) {
+  constexpr int kFrom = byte_blocks::kSize;
+  for (int shift = -byte_blocks::kSize; shift <= byte_blocks::kSize; ++shift) {
     for (const auto copy : {byte_blocks::copy, byte_blocks::plain::copy}) {
-      std::array<char, std::size_t{2} * byte_blocks::kSize> bytes{};
+      std::array<char, std::size_t{3} * byte_blocks::kSize> bytes{};
       for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xC0 + i);
       const auto original = bytes;
-      copy(bytes.data(), bytes.data() + down);
+      copy(bytes.data() + kFrom + shift, bytes.data() + kFrom);
       for (int i = 0; i < byte_blocks::kSize; ++i) {
-        ASSERT_EQ(original[i + down], bytes[i]) << "down " << down << ", byte " << i;
+        ASSERT_EQ(original[kFrom + i], bytes[kFrom + shift + i])
+            << "shift " << shift << ", byte " << i;
       }
     }
   }

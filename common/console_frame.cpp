@@ -81,7 +81,8 @@ bool conclude(bool done, Conversion& conversion, platform::OpenFile& in) {
 
 // From the opening of the input to the closing of both files; false after
 // saying why the run failed. Both files are closed on every path before the
-// run waits for Enter.
+// run waits for Enter. The path and the name shown are one type on POSIX only.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 bool convert_file(const ToolProfile& profile, const platform::Path& input_path,
                   const std::string& input_filename) {
   // The output goes beside the input: its name is the input's with a suffix,
@@ -101,16 +102,16 @@ bool convert_file(const ToolProfile& profile, const platform::Path& input_path,
   const std::string output_filename = input_filename + profile.output_suffix;
   std::printf("output_file: %s\n", output_filename.c_str());
   switch (run_output::open(folder, name + platform::ascii_path(profile.output_suffix), in.fd())) {
-    case run_output::Opened::failed:
+    case run_output::Opened::kFailed:
       report("Error creating output file", errno);
       return false;
-    case run_output::Opened::is_input:
+    case run_output::Opened::kIsInput:
       report_cause("Error creating output file", "It is the input file");
       return false;
-    case run_output::Opened::ok:
+    case run_output::Opened::kOk:
       break;
   }
-  Conversion conversion(in.fd(), run_output::fd());
+  Conversion conversion(in, run_output::fd());
   const bool done = profile.work(conversion);
   return conclude(done && conversion.started(), conversion, in);
 }

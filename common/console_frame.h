@@ -13,7 +13,8 @@
 // What the frame hands a tool's work once both files are open.
 class Conversion {
  public:
-  Conversion(int in, int out) : in_(in), out_(out) {}
+  // The open input, and the new file that run_output holds.
+  Conversion(const platform::OpenFile& in, int out) : in_(in.fd()), out_(out) {}
 
   // Readies the reader and the writer. False after saying why; the work then
   // gives up.

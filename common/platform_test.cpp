@@ -161,6 +161,31 @@ TEST(Platform, ABadDescriptorIsAnErrorNotTheEndOfTheProcess) {
   EXPECT_EQ(EBADF, errno);
 }
 
+#ifndef _WIN32
+// In a child of its own: closes the standard descriptors named, starts the
+// runtime and ends with 0 when each is the null device and the next file
+// opened takes none of the three numbers, so that no console text can land in
+// the input or the output.
+void start_with_closed(const std::vector<int>& closed) {
+  for (const int fd : closed) (void)close(fd);
+  platform::init_runtime();
+  struct stat null {};
+  if (stat("/dev/null", &null) != 0) std::_Exit(2);
+  for (const int fd : closed) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || st.st_rdev != null.st_rdev) std::_Exit(3);
+  }
+  std::_Exit(platform::open_input(platform::ascii_path("/proc/self/exe")) > 2 ? 0 : 4);
+}
+
+TEST(PlatformDeathTest, ClosedStandardDescriptorsBecomeTheNullDevice) {
+  for (const std::vector<int>& closed : {std::vector<int>{0}, {1}, {2}, {0, 1, 2}}) {
+    EXPECT_EXIT(start_with_closed(closed), testing::ExitedWithCode(0), "")
+        << closed.size() << " closed, the first " << closed[0];
+  }
+}
+#endif
+
 // Until the commit the name holds what it held, and nothing else stands beside
 // it; after it the name holds the whole new bytes. A discarded output leaves
 // the old one as it was.

@@ -14,10 +14,10 @@ void clean_up() { platform::discard_output(output); }
 
 Opened open(const platform::Folder& folder, const platform::Path& name, int input) {
   platform::handle_interrupts(clean_up);
-  if (!platform::find_output(folder, name, output)) return Opened::failed;
+  if (!platform::find_output(folder, name, output)) return Opened::kFailed;
   // The new file would replace the input before a byte of it is read.
-  if (platform::output_is(output, input)) return Opened::is_input;
-  return platform::create_output(output) ? Opened::ok : Opened::failed;
+  if (platform::output_is(output, input)) return Opened::kIsInput;
+  return platform::create_output(output) ? Opened::kOk : Opened::kFailed;
 }
 
 int fd() { return output.fd; }

@@ -8,11 +8,11 @@
 
 namespace run_output {
 
-enum class Opened { ok, failed, is_input };
+enum class Opened { kOk, kFailed, kIsInput };
 
 // Finds what the output's name in the folder leads to and, unless that is the
-// open input, makes the new file that the conversion is written to. failed
-// leaves errno set; on every result but ok nothing is made.
+// open input, makes the new file that the conversion is written to. kFailed
+// leaves errno set; on every result but kOk nothing is made.
 Opened open(const platform::Folder& folder, const platform::Path& name, int input);
 
 // The descriptor the run writes to, not to close.

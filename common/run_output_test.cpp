@@ -11,7 +11,7 @@
 namespace {
 
 #ifndef _WIN32
-enum class Stage { opened, written, finished, discarded };
+enum class Stage { kOpened, kWritten, kFinished, kDiscarded };
 
 // Takes the run's output to the stage and then ends as an interrupt ends it,
 // in a child process of its own: the run's state is one per process.
@@ -19,10 +19,10 @@ void run_to(const TempDir& dir, Stage stage) {
   platform::Folder folder;
   platform::Path name;
   if (!platform::open_folder(dir.path("in.srt"), folder, name)) std::_Exit(2);
-  if (run_output::open(folder, "out.srt", -1) != run_output::Opened::ok) std::_Exit(3);
-  if (stage != Stage::opened && !platform::write_all(run_output::fd(), "new", 3)) std::_Exit(4);
-  if (stage == Stage::finished && !run_output::finish()) std::_Exit(5);
-  if (stage == Stage::discarded) run_output::discard();
+  if (run_output::open(folder, "out.srt", -1) != run_output::Opened::kOk) std::_Exit(3);
+  if (stage != Stage::kOpened && !platform::write_all(run_output::fd(), "new", 3)) std::_Exit(4);
+  if (stage == Stage::kFinished && !run_output::finish()) std::_Exit(5);
+  if (stage == Stage::kDiscarded) run_output::discard();
   (void)raise(SIGTERM);
 }
 
@@ -35,14 +35,14 @@ TEST(RunOutputDeathTest, AnInterruptLeavesWhatHeldBeforeOrAWholeOutput) {
     bool existed;
     const char* left;  // the bytes at the name, or null: none
   } rows[] = {
-      {"created, at once", Stage::opened, false, nullptr},
-      {"created and written", Stage::written, false, nullptr},
-      {"created and finished", Stage::finished, false, "new"},
-      {"existing, at once", Stage::opened, true, "old"},
-      {"existing and written", Stage::written, true, "old"},
-      {"existing and finished", Stage::finished, true, "new"},
-      {"existing, discarded", Stage::discarded, true, "old"},
-      {"created, discarded", Stage::discarded, false, nullptr},
+      {"created, at once", Stage::kOpened, false, nullptr},
+      {"created and written", Stage::kWritten, false, nullptr},
+      {"created and finished", Stage::kFinished, false, "new"},
+      {"existing, at once", Stage::kOpened, true, "old"},
+      {"existing and written", Stage::kWritten, true, "old"},
+      {"existing and finished", Stage::kFinished, true, "new"},
+      {"existing, discarded", Stage::kDiscarded, true, "old"},
+      {"created, discarded", Stage::kDiscarded, false, nullptr},
   };
   for (const auto& r : rows) {
     const TempDir dir;

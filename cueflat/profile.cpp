@@ -6,7 +6,9 @@ namespace {
 
 // Nothing to settle first: the output is emptied at once.
 bool flatten(Conversion& conversion) {
-  return conversion.start() && cueflat_body(conversion.input(), conversion.output());
+  if (!conversion.start()) return false;
+  cueflat_body(conversion.input(), conversion.output());
+  return true;
 }
 
 }  // namespace

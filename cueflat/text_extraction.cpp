@@ -7,21 +7,11 @@
 #include <vector>
 
 #include "byte_words.h"
+#include "line_start.h"
 #include "tag_remover.h"
 #include "timing_line.h"
 
 namespace {
-
-// The start of the line that holds p, within lines that start at begin.
-// Eight bytes at a time: it mostly looks back over a cue number.
-const char* line_start(const char* begin, const char* p) {
-  for (; p - begin >= 8; p -= 8) {
-    const std::uint64_t newlines = byte_words::equal_to(byte_words::load(p - 8), '\n');
-    if (newlines != 0) return p - 8 + byte_words::last_marked(newlines) + 1;
-  }
-  while (p != begin && p[-1] != '\n') --p;
-  return p;
-}
 
 // The first '\n' in [p, end), or null. Eight bytes at a time at first: after
 // an arrow there is usually a time and the line end.
@@ -41,14 +31,10 @@ std::string_view find_timing_line(const char* begin, const char* from, const cha
              std::memchr(from, '-', static_cast<std::size_t>(end - from)))) {
     from = dash + 1;
     if (end - dash < 3 || dash[1] != '-' || dash[2] != '>') continue;
-    const char* gt = dash + 2;
-    const char* nl = find_newline(gt, end);
+    const char* nl = find_newline(dash + 2, end);
     const char* stop = nl == nullptr ? end : nl + 1;
-    if (const char* usual = usual_timing_line_start(begin, dash, end))
-      return {usual, static_cast<std::size_t>(stop - usual)};
-    const char* start = line_start(begin, gt);
-    const std::string_view line(start, static_cast<std::size_t>(stop - start));
-    if (is_timing_line(line, static_cast<std::size_t>(dash - start))) return line;
+    if (const char* start = timing_line_start(begin, dash, stop))
+      return {start, static_cast<std::size_t>(stop - start)};
     from = stop;
   }
   return {};
@@ -60,7 +46,7 @@ void write_stripped(OutputFile& fout, std::span<char> text) {
 
 }  // namespace
 
-bool cueflat_body(LineReader& fin, OutputFile& fout) {
+void cueflat_body(LineReader& fin, OutputFile& fout) {
   // A line is written when neither it nor the line after it is a timing line:
   // every timing line goes with the line before it, the cue number, and no cue
   // numbers need parsing. The lines to write are gathered at the front of the
@@ -98,5 +84,4 @@ bool cueflat_body(LineReader& fin, OutputFile& fout) {
     write_stripped(fout, {begin, gathered});
   }
   write_stripped(fout, line1);
-  return true;
 }

@@ -6,5 +6,5 @@
 
 // Drops every timing line and the line just before it (the cue number), and
 // writes every other line with its markup removed; the last line is always
-// written. Returns true: failures are the reader's and the writer's to report.
-bool cueflat_body(LineReader& fin, OutputFile& fout);
+// written. Failures are the reader's and the writer's to report.
+void cueflat_body(LineReader& fin, OutputFile& fout);

@@ -10,29 +10,34 @@
 
 namespace {
 
-// Both forms of the test agree with the C runtime's scan; the second is given
-// the line's first arrow, as cueflat finds it. The shortcut for the usual
-// shape, given the line after another in a buffer, finds a timing line only
-// where the scan does, and its start.
-testing::AssertionResult agrees_with_sscanf(const std::string& line) {
-  const bool want = sscanf_reads_timing_line(line);
-  if (is_timing_line(line) != want) return testing::AssertionFailure() << "[" << line << "]";
-  const std::size_t arrow = line.find("-->");
-  if (arrow == std::string::npos || line.find('\n') < arrow) return testing::AssertionSuccess();
-  if (is_timing_line(line, arrow) != want) {
-    return testing::AssertionFailure() << "[" << line << "] given its arrow at " << arrow;
-  }
-  const std::string buffer = "the line before, long enough\n" + line;
-  const char* const start = buffer.data() + buffer.size() - line.size();
-  const char* usual =
-      usual_timing_line_start(buffer.data(), start + arrow, buffer.data() + buffer.size());
-  if (usual != nullptr && (!want || usual != start)) {
-    return testing::AssertionFailure() << "[" << line << "] taken for a usual timing line";
+// Each line of the text, judged at its first arrow as cueflat judges it, in a
+// buffer of lines that starts with the text and in one that holds a line
+// before it, for the looks back over the first word: a timing line exactly
+// where the C runtime's scan reads one, found at the start of its line. A
+// line without an arrow is never one.
+testing::AssertionResult agrees_with_sscanf(const std::string& text) {
+  for (const std::string& before : {std::string(), std::string("the line before, long enough\n")}) {
+    const std::string buffer = before + text;
+    for (std::size_t start = before.size(); start < buffer.size();) {
+      const std::size_t nl = buffer.find('\n', start);
+      const std::size_t stop = nl == std::string::npos ? buffer.size() : nl + 1;
+      const std::string line = buffer.substr(start, stop - start);
+      const bool want = sscanf_reads_timing_line(line);
+      const std::size_t arrow = line.find("-->");
+      const char* const at = buffer.data() + start;
+      const char* got = arrow == std::string::npos
+                            ? nullptr
+                            : timing_line_start(buffer.data(), at + arrow, buffer.data() + stop);
+      if (got != (want ? at : nullptr)) {
+        return testing::AssertionFailure() << "[" << line << "] after [" << before << "]";
+      }
+      start = stop;
+    }
   }
   return testing::AssertionSuccess();
 }
 
-TEST(IsTimingLine, NamedCases) {
+TEST(TimingLineStart, NamedCases) {
   const struct {
     const char* line;
     bool want;
@@ -57,12 +62,12 @@ TEST(IsTimingLine, NamedCases) {
       {"x y --> z", false},
   };
   for (const auto& r : rows) {
-    EXPECT_EQ(r.want, is_timing_line(r.line)) << "line: " << r.line;
+    EXPECT_EQ(r.want, sscanf_reads_timing_line(r.line)) << "line: " << r.line;
     EXPECT_TRUE(agrees_with_sscanf(r.line));
   }
 }
 
-TEST(IsTimingLine, AgreesWithSscanfOnBuiltLines) {
+TEST(TimingLineStart, AgreesWithSscanfOnBuiltLines) {
   const std::string words[] = {"",
                                "1",
                                "00:00:01,000",
@@ -99,7 +104,7 @@ TEST(IsTimingLine, AgreesWithSscanfOnBuiltLines) {
   }
 }
 
-TEST(IsTimingLine, AgreesWithSscanfOnRandomLines) {
+TEST(TimingLineStart, AgreesWithSscanfOnRandomLines) {
   const char alphabet[] = "0a:,->  \t\r\n\v\f-->-";
   std::mt19937 gen(20261220);
   std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);

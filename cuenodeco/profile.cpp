@@ -6,7 +6,9 @@ namespace {
 
 // Nothing to settle first: the output is emptied at once.
 bool strip_markup(Conversion& conversion) {
-  return conversion.start() && cuenodeco_body(conversion.input(), conversion.output());
+  if (!conversion.start()) return false;
+  cuenodeco_body(conversion.input(), conversion.output());
+  return true;
 }
 
 }  // namespace

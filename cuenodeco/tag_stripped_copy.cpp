@@ -5,7 +5,7 @@
 
 #include "tag_remover.h"
 
-bool cuenodeco_body(LineReader& fin, OutputFile& fout) {
+void cuenodeco_body(LineReader& fin, OutputFile& fout) {
   // Markup never spans lines, so whole buffers of lines go through at once,
   // stripped in place: the result is never longer than the text.
   std::span<char> lines;
@@ -13,5 +13,4 @@ bool cuenodeco_body(LineReader& fin, OutputFile& fout) {
     const std::size_t size = remove_tags({lines.data(), lines.size()}, lines.data());
     fout.write({lines.data(), size});
   }
-  return true;
 }

@@ -12,20 +12,15 @@
 
 #include "cue_writer.h"
 #include "fuzz_support.h"
-#include "printf_timing_line.h"
 #include "time_fields.h"
 
 namespace {
 
-struct Timing {
-  double len_sec, iv;
-};
-
 // After the block-size byte: a mode byte and two 8-byte fields. Mode bit 0
 // takes the fields as raw doubles (NaN, infinities, huge values); otherwise
 // as signed milliseconds, the values users type.
-Timing take_timing(FuzzInput& in) {
-  Timing t{1.0, 0.5};
+TimingValues take_timing(FuzzInput& in) {
+  TimingValues t{.len_sec = 1.0, .iv = 0.5};
   if (in.bytes.size() < 17) return t;
   const char* p = in.bytes.data();
   if ((p[0] & 1) != 0) {
@@ -83,12 +78,13 @@ void check_times(const Cue& cue, double start, double end) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput in = split_input(data, size);
-  const Timing t = take_timing(in);
-  const BodyRun run = run_in_memory(in, [t](LineReader& fin, OutputFile& fout) {
-    return write_cues(fin, fout, t.len_sec, t.iv) == 0;
+  const TimingValues t = take_timing(in);
+  bool wrote_all = false;
+  const std::string output = run_in_memory(in, [t, &wrote_all](LineReader& fin, OutputFile& fout) {
+    wrote_all = write_cues(fin, fout, t) == 0;
   });
   std::vector<Cue> cues;
-  FUZZ_CHECK(read_cues(run.output, cues));
+  FUZZ_CHECK(read_cues(output, cues));
   std::size_t k = 0;  // the cues matched so far
   double start = 0.0;
   bool stopped = false;
@@ -105,12 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (starts_with_line_end(line)) continue;
     // A line that makes a cue but has none: the run stopped before it, as
     // its start or its end cannot be written.
-    FUZZ_CHECK(k == cues.size() && !run.result);
+    FUZZ_CHECK(k == cues.size() && !wrote_all);
     FUZZ_CHECK(!cue_time_fits(start) || !cue_time_fits(t.len_sec + start));
     stopped = true;
     break;
   }
   FUZZ_CHECK(k == cues.size());
-  FUZZ_CHECK(stopped == !run.result);
+  FUZZ_CHECK(stopped == !wrote_all);
   return 0;
 }

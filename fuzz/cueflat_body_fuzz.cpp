@@ -5,8 +5,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const FuzzInput in = split_input(data, size);
-  const BodyRun run = run_in_memory(in, cueflat_body);
-  FUZZ_CHECK(run.result);
-  FUZZ_CHECK(flatten_plainly(in.bytes) == run.output);
+  FUZZ_CHECK(flatten_plainly(in.bytes) == run_in_memory(in, cueflat_body));
   return 0;
 }

@@ -7,10 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const FuzzInput in = split_input(data, size);
-  const BodyRun run = run_in_memory(in, cuenodeco_body);
   std::string want;
   for (const std::string& line : split_lines(in.bytes)) want += strip_tags_plainly(line);
-  FUZZ_CHECK(run.result);
-  FUZZ_CHECK(want == run.output);
+  FUZZ_CHECK(want == run_in_memory(in, cuenodeco_body));
   return 0;
 }

@@ -63,24 +63,19 @@ inline FuzzInput split_input(const std::uint8_t* data, std::size_t size) {
           std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)};
 }
 
-struct BodyRun {
-  bool result;
-  std::string output;
-};
-
-// Runs body(reader, writer) over a memory file of the input and returns its
-// result and every byte it wrote.
+// Runs body(reader, writer) over a memory file of the input and returns every
+// byte it wrote.
 template <typename Body>
-BodyRun run_in_memory(const FuzzInput& in, Body body) {
+std::string run_in_memory(const FuzzInput& in, Body body) {
   const int in_fd = memory_file(in.bytes);
   const int out_fd = memory_file({});
   LineReader fin(in_fd, in.block_size);
   OutputFile fout(out_fd, in.block_size);
-  const bool result = body(fin, fout);
+  body(fin, fout);
   FUZZ_CHECK(fin.error() == 0);
   FUZZ_CHECK(fout.flush());
-  BodyRun run{result, file_contents(out_fd)};
+  std::string output = file_contents(out_fd);
   FUZZ_CHECK(platform::close_file(in_fd));
   FUZZ_CHECK(platform::close_file(out_fd));
-  return run;
+  return output;
 }

@@ -115,14 +115,10 @@ class SettingsMachine {
   std::string value_;
 };
 
-struct Values {
-  double len_sec, iv;
-};
-
-Values read_settings(std::string_view bytes) {
+TimingValues read_settings(std::string_view bytes) {
   const int fd = memory_file(bytes);
-  Values v{0.0, 0.0};
-  FUZZ_CHECK(read_settings_file("/proc/self/fd/" + std::to_string(fd), v.len_sec, v.iv));
+  TimingValues v;
+  FUZZ_CHECK(read_settings_file("/proc/self/fd/" + std::to_string(fd), v));
   FUZZ_CHECK(platform::close_file(fd));
   return v;
 }
@@ -153,7 +149,7 @@ double pick_number(std::string_view bytes, std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const Values got = read_settings(bytes);
+  const TimingValues got = read_settings(bytes);
   SettingsMachine machine;
   for (const char c : text_slowly(bytes)) machine.feed(c);
   machine.finish();
@@ -167,8 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string number;
   const double x = pick_number(bytes, number);
   const bool length = size % 2 == 0;
-  const Values before = read_settings(bytes + "\n");
-  const Values after =
+  const TimingValues before = read_settings(bytes + "\n");
+  const TimingValues after =
       read_settings(bytes + "\n" + (length ? "length=" : "interval=") + number + "\n");
   FUZZ_CHECK(bits(x) == bits(length ? after.len_sec : after.iv));
   FUZZ_CHECK(bits(length ? before.iv : before.len_sec) == bits(length ? after.iv : after.len_sec));

@@ -10,31 +10,27 @@
 
 namespace {
 
-// Up to 2^57 s the split is exact. hours * 3600 is then a multiple of 16 no
-// larger than 2^57, which a double holds exactly. And a quotient t / 3600 never
-// rounds up to a whole n of hours that t has not reached: it would have to lie
-// within half a unit of n's last place, that is t within 1800 such units under
-// 3600 n, yet the double under 3600 n is at least 2048 of them away (3600 is
-// above 2^11). The minutes hold by 30 against 32 likewise. Above 2^57 the
-// product rounds: whole seconds are lost, then minutes and seconds go negative.
+// Up to 2^57 s the time code's split, taken step by step in doubles (hours,
+// then minutes, then seconds of what is left), is exact, and splitting the
+// whole seconds as integers gives the same fields. hours * 3600 is then a
+// multiple of 16 no larger than 2^57, which a double holds exactly. And a
+// quotient t / 3600 never rounds up to a whole n of hours that t has not
+// reached: it would have to lie within half a unit of n's last place, that is
+// t within 1800 such units under 3600 n, yet the double under 3600 n is at
+// least 2048 of them away (3600 is above 2^11). The minutes hold by 30 against
+// 32 likewise. Above 2^57 the product rounds: whole seconds are lost, then
+// minutes and seconds go negative.
 constexpr double kMaxCueSeconds = 0x1p57;
 
-// Like printf's %0*lld: the sign counts toward the width. Out of line, so that
-// the paths for the common fields stay as short as they are.
-[[gnu::noinline]] char* put_padded(char* p, long long value, int width) {
-  auto u = static_cast<unsigned long long>(value);
-  if (value < 0) {
-    u = 0 - u;
-    *p++ = '-';
-    --width;
-  }
+// Hours of four digits or more. Out of line, so that the paths for the common
+// fields stay as short as they are.
+[[gnu::noinline]] char* put_long_hours(char* p, unsigned long long hours) {
   // Written from the last digit back, with no buffer of its own, which the
   // stack protector would check on every call.
   int n = 1;
-  for (auto rest = u / 10; rest != 0; rest /= 10) ++n;
-  for (int i = n; i < width; ++i) *p++ = '0';
+  for (auto rest = hours / 10; rest != 0; rest /= 10) ++n;
   char* const end = p + n;
-  for (char* q = end; q != p; u /= 10) *--q = static_cast<char>('0' + u % 10);
+  for (char* q = end; q != p; hours /= 10) *--q = static_cast<char>('0' + hours % 10);
   return end;
 }
 
@@ -55,43 +51,16 @@ constexpr DigitTable make_digit_table() {
 
 constexpr DigitTable kDigits = make_digit_table();
 
-// put_padded for a time code's field (width 2 or 3). Dividing digits out per
-// field cost more than the time arithmetic itself.
-char* put_field(char* p, long long value, int width) {
-  if (value < 0 || value >= 1000) return put_padded(p, value, width);
-  if (width == 2 && value < 100) {
-    std::memcpy(p, kDigits.text[value] + 1, 2);
-    return p + 2;
-  }
-  std::memcpy(p, kDigits.text[value], 3);
-  return p + 3;
-}
-
-// A time of any value, split step by step.
-char* put_any_time(char* p, double total_seconds) {
-  long long h = 0;
-  long long m = 0;
-  long long s = 0;
-  long long s3 = 0;
-  convet_time_to_srt(total_seconds, h, m, s, s3);
-  p = put_field(p, h, 2);
-  *p++ = ':';
-  p = put_field(p, m, 2);
-  *p++ = ':';
-  p = put_field(p, s, 2);
-  *p++ = ',';
-  return put_field(p, s3, 3);
-}
-
 // A time that cue_time_fits(): its minutes, seconds and milliseconds are in
-// range, so they are copied without a check. Inline in the loop over cues,
+// range, so they are copied without a check; dividing digits out per field
+// cost more than the time arithmetic itself. Inline in the loop over cues,
 // where the two times of a cue are then worked on side by side.
 [[gnu::always_inline]] inline char* put_cue_time(char* p, double total_seconds) {
   long long h = 0;
   long long m = 0;
   long long s = 0;
   long long s3 = 0;
-  split_cue_time(total_seconds, h, m, s, s3);
+  convet_time_to_srt(total_seconds, h, m, s, s3);
   if (h < 100) {
     std::memcpy(p, kDigits.text[h] + 1, 2);
     p += 2;
@@ -99,7 +68,7 @@ char* put_any_time(char* p, double total_seconds) {
     std::memcpy(p, kDigits.text[h], 3);
     p += 3;
   } else {
-    p = put_padded(p, h, 2);
+    p = put_long_hours(p, static_cast<unsigned long long>(h));
   }
   p[0] = ':';
   std::memcpy(p + 1, kDigits.text[m] + 1, 2);
@@ -110,12 +79,11 @@ char* put_any_time(char* p, double total_seconds) {
   return p + 10;
 }
 
-// "START --> END\n", each time written by Put; returns its end.
-template <char* (*Put)(char*, double)>
+// "START --> END\n"; returns its end.
 [[gnu::always_inline]] inline char* put_timing_line(char* p, double start, double end) {
-  p = Put(p, start);
+  p = put_cue_time(p, start);
   std::memcpy(p, " --> ", 5);  // NOLINT(bugprone-not-null-terminated-result): a counted range
-  p = Put(p + 5, end);
+  p = put_cue_time(p + 5, end);
   *p = '\n';
   return p + 1;
 }
@@ -215,7 +183,7 @@ const char* write_cue_in_pieces(OutputFile& fout, const CueHead& cue, const char
 [[gnu::always_inline]] inline const char* put_cue(OutputFile& fout, char* out, const CueHead& cue,
                                                   const char* p, const char* end, bool has_cr) {
   std::memcpy(out, cue.number, kNumberMax + 1);
-  out = put_timing_line<put_cue_time>(out + cue.number_size, cue.start, cue.end);
+  out = put_timing_line(out + cue.number_size, cue.start, cue.end);
   const std::size_t text = has_cr ? copy_text<true>(p, end, out, kTextInPlace)
                                   : copy_text<false>(p, end, out, kTextInPlace);
   out += text;
@@ -240,33 +208,16 @@ const char* write_cue(OutputFile& fout, const CueHead& cue, const char* p, const
 
 }  // namespace
 
+// The fields in the time code's order, as the tool has always taken them.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 void convet_time_to_srt(double total_seconds, long long& hours, long long& minutes,
                         long long& seconds, long long& sec3) {
-  // Each product is the whole number rounded to a double. Formed as a double
-  // product of exact factors (hours stay below 2^53) it rounds on every unit;
-  // an x87 converts a 64-bit integer to its register without rounding.
-  hours = static_cast<long long>(total_seconds / 3600.0);
-  const double hour_part = static_cast<double>(hours) * 3600.0;
-  minutes = static_cast<long long>((total_seconds - hour_part) / 60.0);
-  const double minute_part = static_cast<double>(minutes) * 60.0;
-  seconds = static_cast<long long>(total_seconds - hour_part - minute_part);
-  const double sec2 = total_seconds - hour_part - minute_part - static_cast<double>(seconds);
-  sec3 = static_cast<long long>((sec2 + 1e-15) * 1000.0);
-  // Below 8 s a time can lie within 1e-15 under a whole second (ten sums of
-  // 0.1 give 0.9999999999999999); the lift makes it that second, which then
-  // is 8 at most and carries no further.
-  if (sec3 == 1000) {
-    sec3 = 0;
-    ++seconds;
-  }
-}
-
-void split_cue_time(double total_seconds, long long& hours, long long& minutes, long long& seconds,
-                    long long& sec3) {
   // Up to the bound every subtraction of the step-by-step split is exact, so
-  // its sec2 is the fraction of the time, which this subtraction gives exactly
-  // too. The fraction lies in [0, 1): the milliseconds are 0 to 999 once a
-  // lift to 1000 is carried.
+  // the fraction it takes the milliseconds from is the time's own, which this
+  // subtraction gives exactly too. The fraction lies in [0, 1): the
+  // milliseconds are 0 to 999 once a lift to 1000 is carried. Below 8 s a
+  // time can lie within 1e-15 under a whole second (ten sums of 0.1 give
+  // 0.9999999999999999); the lift makes it that second.
   const auto truncated = static_cast<long long>(total_seconds);
   sec3 = static_cast<long long>((total_seconds - static_cast<double>(truncated) + 1e-15) * 1000.0);
   auto whole = static_cast<unsigned long long>(truncated);
@@ -284,13 +235,10 @@ void split_cue_time(double total_seconds, long long& hours, long long& minutes, 
 bool cue_time_fits(double seconds) { return seconds >= 0.0 && seconds <= kMaxCueSeconds; }
 
 std::size_t format_timing_line(double start, double end, char* out) {
-  const bool fit = cue_time_fits(start) && cue_time_fits(end);
-  char* const p = fit ? put_timing_line<put_cue_time>(out, start, end)
-                      : put_timing_line<put_any_time>(out, start, end);
-  return static_cast<std::size_t>(p - out);
+  return static_cast<std::size_t>(put_timing_line(out, start, end) - out);
 }
 
-long long write_cues(LineReader& fin, OutputFile& fout, double len_sec, double iv) {
+long long write_cues(LineReader& fin, OutputFile& fout, TimingValues values) {
   long long id = 0;
   double start = 0.0;
   double end = 0.0;
@@ -315,14 +263,14 @@ long long write_cues(LineReader& fin, OutputFile& fout, double len_sec, double i
         p = *p == '\n' ? p + 1 : next_line(p, lines_end);
         continue;
       }
-      end = len_sec + start;
+      end = values.len_sec + start;
       if (!cue_time_fits(start) || !cue_time_fits(end)) return id + 1;
       ++id;
       const auto number_size = static_cast<std::size_t>(number_end + 1 - number);
       p = write_cue(fout, {number, number_size, start, end}, p, lines_end, has_cr);
       number = count_up(number, number_end);
       // The running sum, not id * (len_sec + iv): stored files carry its rounding.
-      start = iv + end;
+      start = values.iv + end;
     }
   }
   return 0;

@@ -18,31 +18,23 @@
 #include "line_ends.h"
 #include "plain_rules.h"
 #include "platform.h"
-#include "printf_timing_line.h"
 #include "temp_file.h"
 #include "time_fields.h"
 
 namespace {
 
-struct Fields {
-  long long h, m, s, ms;
-  bool operator==(const Fields& o) const { return h == o.h && m == o.m && s == o.s && ms == o.ms; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Fields& f) {
-  return os << f.h << ":" << f.m << ":" << f.s << "," << f.ms;
-}
-
-Fields split(double t) {
-  Fields f{};
+TimeFields split(double t) {
+  TimeFields f{};
   convet_time_to_srt(t, f.h, f.m, f.s, f.ms);
   return f;
 }
 
+// The rule's fields, by the plain split for every time, negative ones too,
+// and by the tool's own for those it writes.
 TEST(ConvetTimeToSrt, SplitsIntoTruncatedFields) {
   const struct {
     double t;
-    Fields want;
+    TimeFields want;
   } rows[] = {
       {0.0, {0, 0, 0, 0}},
       {2.33, {0, 0, 2, 330}},
@@ -72,8 +64,12 @@ TEST(ConvetTimeToSrt, SplitsIntoTruncatedFields) {
       {0x1p57 - 16, {40031996687737, 44, 16, 0}},
       {0x1p57, {40031996687737, 44, 32, 0}},
   };
-  for (const auto& r : rows)
-    EXPECT_EQ(r.want, split(r.t)) << std::setprecision(17) << "t = " << r.t;
+  for (const auto& r : rows) {
+    EXPECT_EQ(r.want, split_time_plainly(r.t)) << std::setprecision(17) << "t = " << r.t;
+    if (cue_time_fits(r.t)) {
+      EXPECT_EQ(r.want, split(r.t)) << std::setprecision(17) << "t = " << r.t;
+    }
+  }
 }
 
 // Fields in range whose whole seconds are the time's own (or the next second,
@@ -91,38 +87,13 @@ TEST(ConvetTimeToSrt, FieldsInRangeAndExactUpToTheBound) {
   }
 }
 
-// The split as its steps are written: truncated quotients, the products of
-// whole hours and minutes rounded to doubles, then rounded double subtractions
-// from left to right; a lift that reaches 1000 ms makes the next second.
-Fields split_step_by_step(double t) {
-  Fields f{};
-  f.h = static_cast<long long>(t / 3600.0);
-  const double hour_part = static_cast<double>(f.h) * 3600.0;
-  f.m = static_cast<long long>((t - hour_part) / 60.0);
-  const double minute_part = static_cast<double>(f.m) * 60.0;
-  f.s = static_cast<long long>(t - hour_part - minute_part);
-  const double sec2 = t - hour_part - minute_part - static_cast<double>(f.s);
-  f.ms = static_cast<long long>((sec2 + 1e-15) * 1000.0);
-  if (f.ms == 1000) {
-    f.ms = 0;
-    ++f.s;
-  }
-  return f;
-}
-
-Fields split_fast(double t) {
-  Fields f{};
-  split_cue_time(t, f.h, f.m, f.s, f.ms);
-  return f;
-}
-
 // Counts the times checked and reports the first few that split differently.
 class SplitChecker {
  public:
   void check(double t) {
     ++checked_;
-    const Fields want = split_step_by_step(t);
-    const Fields got = split_fast(t);
+    const TimeFields want = split_time_plainly(t);
+    const TimeFields got = split(t);
     if (got == want) return;
     if (++faults_ <= 5)
       ADD_FAILURE() << std::setprecision(17) << "t = " << t << ": " << got << ", step by step "
@@ -137,19 +108,19 @@ class SplitChecker {
 
 // The times of cues of the given length and interval, as write_cues sums them
 // from start, while they fit.
-void check_running_sums(SplitChecker& checker, double len_sec, double iv, double start, int cues) {
+void check_running_sums(SplitChecker& checker, TimingValues values, double start, int cues) {
   for (int cue = 0; cue < cues; ++cue) {
-    const double end = len_sec + start;
+    const double end = values.len_sec + start;
     if (end > 0x1p57) return;
     if (start >= 0.0) checker.check(start);
     if (end >= 0.0) checker.check(end);
-    start = iv + end;
+    start = values.iv + end;
   }
 }
 
 // The times of the cues from the first cue, and from a start near each power of
 // two up to the bound (as after very many cues).
-TEST(SplitCueTime, AgreesWithTheStepsOnRunningSums) {
+TEST(ConvetTimeToSrt, AgreesWithTheStepsOnRunningSums) {
   std::vector<std::pair<double, double>> pairs = {
       {2.33, 0.55}, {1.0, 0.5},   {0.1, 0.0},   {0.001, 0.0},  {0.3, 0.2},      {3.7, 0.1},
       {0.7, 0.0},   {5.0, 1.25},  {4.2, 0.8},   {1.1, 0.11},   {59.999, 0.001}, {0.01, 0.003},
@@ -160,16 +131,17 @@ TEST(SplitCueTime, AgreesWithTheStepsOnRunningSums) {
   while (pairs.size() < 120) pairs.emplace_back(ms(gen) / 1000.0, gap(gen) / 1000.0);
   SplitChecker checker;
   for (const auto& [len_sec, iv] : pairs) {
-    check_running_sums(checker, len_sec, iv, 0.0, 40000);
+    const TimingValues values{.len_sec = len_sec, .iv = iv};
+    check_running_sums(checker, values, 0.0, 40000);
     for (int e = 10; e <= 57; ++e)
-      check_running_sums(checker, len_sec, iv, std::ldexp(1.0, e) - 400 * (len_sec + iv), 800);
+      check_running_sums(checker, values, std::ldexp(1.0, e) - 400 * (len_sec + iv), 800);
   }
   EXPECT_GT(checker.checked(), 10'000'000);
 }
 
 // The doubles next to every whole hour, minute, second and millisecond near
 // each power of two up to the bound.
-TEST(SplitCueTime, AgreesWithTheStepsNextToFieldBoundaries) {
+TEST(ConvetTimeToSrt, AgreesWithTheStepsNextToFieldBoundaries) {
   SplitChecker checker;
   for (int e = -10; e <= 57; ++e) {
     for (const double unit : {3600.0, 60.0, 1.0, 0.001}) {
@@ -191,12 +163,11 @@ TEST(SplitCueTime, AgreesWithTheStepsNextToFieldBoundaries) {
 }
 
 // Past the bound the steps lose whole seconds, and the two splits part: the
-// bound is what keeps the fast one exact.
-TEST(SplitCueTime, PartsFromTheStepsJustAboveTheBound) {
+// bound is what keeps the tool's one exact.
+TEST(ConvetTimeToSrt, PartsFromTheStepsJustAboveTheBound) {
   platform::init_runtime();  // doubles round as the tools' do, on x87 too
   double t = 0x1p57;
-  while (t < 0x1p57 + 0x1p20 && split_fast(t) == split_step_by_step(t))
-    t = std::nextafter(t, 1e300);
+  while (t < 0x1p57 + 0x1p20 && split(t) == split_time_plainly(t)) t = std::nextafter(t, 1e300);
   EXPECT_EQ(0x1p57 + 4544, t);
 }
 
@@ -208,12 +179,12 @@ std::string timing_line(double start, double end) {
 
 TEST(FormatTimingLine, MatchesPrintfFieldByField) {
   EXPECT_EQ("00:00:00,000 --> 00:00:02,330\n", timing_line(0.0, 2.33));
-  EXPECT_EQ("00:00:-2,-329 --> 00:00:00,000\n", timing_line(-2.33, 0.0));
   EXPECT_EQ("100:59:59,500 --> 101:00:00,000\n", timing_line(363599.5, 363600.0));
-  // Hours 999 and 1000 stand on both sides of the three-digit fields' short road.
-  const double samples[] = {0.0,    0.001,  0.05,    0.5,         9.999,     59.9,     61.0, 3600.5,
-                            -0.001, -0.05,  -9.5,    -61.25,      -3601.0,   1e9,      -1e9, 1e15,
-                            -1e15,  8.9e18, -8.9e18, 1234567.891, 3599999.5, 3600000.0};
+  // Hours 99 and 100, 999 and 1000 stand on both sides of the two- and
+  // three-digit fields' short roads; 2^57 s has the most digits.
+  const double samples[] = {0.0,      0.001,     0.05,      0.5,   9.999,       59.9,
+                            61.0,     3600.5,    1e9,       1e15,  1234567.891, 359999.999,
+                            360000.0, 3599999.5, 3600000.0, 0x1p57};
   for (const double a : samples) {
     for (const double b : samples)
       EXPECT_EQ(printf_timing_line(a, b), timing_line(a, b)) << a << " " << b;
@@ -241,13 +212,12 @@ struct CueRun {
   std::string out;
 };
 
-CueRun cues(const std::string& text, double len_sec, double iv,
-            std::size_t block_size = kIoBlockSize) {
+CueRun cues(const std::string& text, TimingValues values, std::size_t block_size = kIoBlockSize) {
   TempFile in(text);
   TempFile out("");
   LineReader fin(in.fd(), block_size);
   OutputFile fout(out.fd(), block_size);
-  const bool ok = write_cues(fin, fout, len_sec, iv) == 0;
+  const bool ok = write_cues(fin, fout, values) == 0;
   EXPECT_TRUE(fout.flush());
   return {ok, from_disk(out.contents())};
 }
@@ -265,7 +235,7 @@ std::string nth_timing_line(const std::string& srt, int n) {
 TEST(WriteCues, KeepsTheRunningSumsOfTheWorkedExample) {
   std::string text;
   for (int i = 1; i <= 26; ++i) text += "line " + std::to_string(i) + "\n";
-  const CueRun run = cues(text, 2.33, 0.55);
+  const CueRun run = cues(text, {.len_sec = 2.33, .iv = 0.55});
   ASSERT_TRUE(run.ok);
   const struct {
     int cue;
@@ -300,7 +270,7 @@ TEST(WriteCues, OneCuePerNonBlankLine) {
        "1\n00:00:00,000 --> 00:00:01,000\n" + long_line + "\n\n"},
   };
   for (const auto& r : rows) {
-    const CueRun run = cues(r.in, 1.0, 0.5);
+    const CueRun run = cues(r.in, {.len_sec = 1.0, .iv = 0.5});
     EXPECT_TRUE(run.ok) << r.name;
     EXPECT_EQ(r.want, run.out) << r.name;
   }
@@ -323,7 +293,7 @@ TEST(WriteCues, StopsBeforeATimeTooLargeToWrite) {
       {std::nextafter(0x1p57, 1e300), 0.0, false, ""},
   };
   for (const auto& r : rows) {
-    const CueRun run = cues("a\nb\nc\n", r.len_sec, r.iv);
+    const CueRun run = cues("a\nb\nc\n", {.len_sec = r.len_sec, .iv = r.iv});
     EXPECT_EQ(r.ok, run.ok) << std::fixed << r.len_sec;
     EXPECT_EQ(r.want, run.out) << std::fixed << r.len_sec;
   }
@@ -349,7 +319,7 @@ TEST(WriteCues, StopsBeforeATimeBelowZero) {
       {-2.33, 0.0, false, ""},
   };
   for (const auto& r : rows) {
-    const CueRun run = cues("a\nb\nc\n", r.len_sec, r.iv);
+    const CueRun run = cues("a\nb\nc\n", {.len_sec = r.len_sec, .iv = r.iv});
     EXPECT_EQ(r.ok, run.ok) << r.len_sec << " " << r.iv;
     EXPECT_EQ(r.want, run.out) << r.len_sec << " " << r.iv;
   }
@@ -358,7 +328,7 @@ TEST(WriteCues, StopsBeforeATimeBelowZero) {
 TEST(WriteCues, TenthsReachingASecondShowIt) {
   std::string text;
   for (int i = 1; i <= 10; ++i) text += "line\n";
-  const CueRun run = cues(text, 0.1, 0.0);
+  const CueRun run = cues(text, {.len_sec = 0.1, .iv = 0.0});
   ASSERT_TRUE(run.ok);
   EXPECT_EQ("00:00:00,900 --> 00:00:01,000\n", nth_timing_line(run.out, 10));
 }
@@ -366,16 +336,16 @@ TEST(WriteCues, TenthsReachingASecondShowIt) {
 // The cues as a plain loop writes them, line by line: numbers by to_string,
 // timing lines by printf from the step-by-step split, texts cut at the first
 // CR or LF.
-std::string cues_plainly(const std::string& text, double len_sec, double iv) {
+std::string cues_plainly(const std::string& text, TimingValues values) {
   std::string out;
   long long id = 0;
   double start = 0.0;
   for (const std::string& line : split_lines(text)) {
     if (line[0] == '\n' || line[0] == '\r') continue;
-    const double end = len_sec + start;
+    const double end = values.len_sec + start;
     out += std::to_string(++id) + "\n" + printf_timing_line(start, end) +
            line.substr(0, line.find_first_of("\r\n")) + "\n\n";
-    start = iv + end;
+    start = values.iv + end;
   }
   return out;
 }
@@ -404,7 +374,7 @@ TEST(WriteCues, TheTimesOfX8664OnAnyFloatingPointUnit) {
       {0.01, 0.003, 96, "00:00:01,235 --> 00:00:01,245\n", 0xb831370771990387},
   };
   for (const auto& r : rows) {
-    const CueRun run = cues(text, r.len_sec, r.iv);
+    const CueRun run = cues(text, {.len_sec = r.len_sec, .iv = r.iv});
     ASSERT_TRUE(run.ok);
     EXPECT_EQ(r.line, nth_timing_line(run.out, r.cue)) << r.len_sec << " " << r.iv;
     EXPECT_EQ(r.digest, fnv1a(run.out)) << r.len_sec << " " << r.iv;
@@ -445,11 +415,12 @@ TEST(WriteCues, WritesWhatAPlainLoopWritesWhateverTheBlocks) {
       const std::string& line = pool[pick(gen)];
       if (!plain || line.find('\r') == std::string::npos) in += line;
     }
-    const std::string want = cues_plainly(in, 2.33, 0.55);
+    const TimingValues values{.len_sec = 2.33, .iv = 0.55};
+    const std::string want = cues_plainly(in, values);
     for (const std::size_t block :
          {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{512}, std::size_t{1000},
           std::size_t{4096}, kIoBlockSize}) {
-      const CueRun run = cues(in, 2.33, 0.55, block);
+      const CueRun run = cues(in, values, block);
       EXPECT_TRUE(run.ok);
       ASSERT_EQ(want, run.out) << "block " << block << ", round " << round;
     }

@@ -10,11 +10,9 @@ namespace {
 // The timing is settled, and confirmed, before the output is emptied, so that
 // a refusal leaves an existing output as it was.
 bool write_subtitles(Conversion& conversion) {
-  double len_sec = 0.0;
-  double iv = 0.0;
-  load_settings(len_sec, iv);
-  if (!settle_timing_values(len_sec, iv) || !conversion.start()) return false;
-  const long long unwritable = write_cues(conversion.input(), conversion.output(), len_sec, iv);
+  TimingValues values = load_settings();
+  if (!settle_timing_values(values) || !conversion.start()) return false;
+  const long long unwritable = write_cues(conversion.input(), conversion.output(), values);
   if (unwritable != 0) report_unwritable_cue(unwritable);
   return unwritable == 0;
 }

@@ -7,15 +7,16 @@
 #include <string_view>
 
 #include "platform.h"
+#include "timing_values.h"
 
 // Applies one line as read, line end included; other keys are ignored.
-void apply_settings_line(std::string_view line, double& len_sec, double& iv);
+void apply_settings_line(std::string_view line, TimingValues& values);
 
 // Applies every line of the file; false, changing neither value, when it
 // cannot be opened or read to its end.
-bool read_settings_file(const platform::Path& path, double& len_sec, double& iv);
+bool read_settings_file(const platform::Path& path, TimingValues& values);
 
-// Sets both values from the first settings file that reads in
+// The values of the first settings file that reads in
 // platform::settings_folders() (the user's, then the one beside the
-// executable), or to 0.0 (not given) after saying that none was found.
-void load_settings(double& len_sec, double& iv);
+// executable), or none given after saying that none was found.
+TimingValues load_settings();

@@ -21,16 +21,16 @@ std::string utf16(std::u16string_view units, bool big_endian) {
   return bytes;
 }
 
-struct Values {
+struct Read {
   bool read;
-  double len_sec, iv;
+  TimingValues values;
 };
 
-Values read_file(const std::string& bytes) {
+Read read_file(const std::string& bytes) {
   const TempDir dir;
-  Values v{false, 0.0, 0.0};
-  v.read = read_settings_file(dir.file("initsrt.txt", bytes), v.len_sec, v.iv);
-  return v;
+  Read r{false, {}};
+  r.read = read_settings_file(dir.file("initsrt.txt", bytes), r.values);
+  return r;
 }
 
 TEST(SettingsFileEncoding, EveryNotepadEncodingReadsTheSame) {
@@ -57,10 +57,10 @@ TEST(SettingsFileEncoding, EveryNotepadEncodingReadsTheSame) {
         {"UTF-16 LE", utf16(r.units, false)},
         {"UTF-16 BE", utf16(r.units, true)}};
     for (const auto& [encoding, bytes] : encodings) {
-      const Values v = read_file(bytes);
-      EXPECT_TRUE(v.read) << r.name << " in " << encoding;
-      EXPECT_DOUBLE_EQ(r.len_sec, v.len_sec) << r.name << " in " << encoding;
-      EXPECT_DOUBLE_EQ(r.iv, v.iv) << r.name << " in " << encoding;
+      const Read got = read_file(bytes);
+      EXPECT_TRUE(got.read) << r.name << " in " << encoding;
+      EXPECT_DOUBLE_EQ(r.len_sec, got.values.len_sec) << r.name << " in " << encoding;
+      EXPECT_DOUBLE_EQ(r.iv, got.values.iv) << r.name << " in " << encoding;
     }
   }
 }

@@ -10,15 +10,11 @@
 
 namespace {
 
-struct Values {
-  double len_sec, iv;
-};
-
 // The values that read_settings_file takes from a file of these bytes.
-Values parse(const std::string& bytes) {
+TimingValues parse(const std::string& bytes) {
   const TempDir dir;
-  Values v{0.0, 0.0};
-  EXPECT_TRUE(read_settings_file(dir.file("initsrt.txt", bytes), v.len_sec, v.iv));
+  TimingValues v;
+  EXPECT_TRUE(read_settings_file(dir.file("initsrt.txt", bytes), v));
   return v;
 }
 
@@ -56,7 +52,7 @@ TEST(SettingsFile, ReadsLengthAndInterval) {
       {"empty file", "", 0.0, 0.0},
   };
   for (const auto& r : rows) {
-    const Values v = parse(r.in);
+    const TimingValues v = parse(r.in);
     EXPECT_EQ(r.len_sec, v.len_sec) << r.name;
     EXPECT_EQ(r.iv, v.iv) << r.name;
   }
@@ -67,14 +63,12 @@ TEST(SettingsFile, ReadsLengthAndInterval) {
 TEST(SettingsFile, MissingFileIsReported) {
   const ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
   const ScopedEnv home("HOME", nullptr);
-  double len_sec = 7.0;
-  double iv = 7.0;
   testing::internal::CaptureStdout();
-  load_settings(len_sec, iv);
+  const TimingValues v = load_settings();
   EXPECT_EQ("Initial Setup Error: App name is different! Convert with default name.\n",
             testing::internal::GetCapturedStdout());
-  EXPECT_EQ(0.0, len_sec);
-  EXPECT_EQ(0.0, iv);
+  EXPECT_EQ(0.0, v.len_sec);
+  EXPECT_EQ(0.0, v.iv);
 }
 
 #ifndef _WIN32
@@ -84,26 +78,23 @@ TEST(SettingsFile, TheUsersFileIsReadFromXdgConfigHome) {
   ASSERT_TRUE(std::filesystem::create_directories(dir.path("config/srtkit")));
   (void)dir.file("config/srtkit/initsrt.txt", "length=3\n");
   const ScopedEnv xdg("XDG_CONFIG_HOME", dir.path("config").c_str());
-  double len_sec = 7.0;
-  double iv = 7.0;
   testing::internal::CaptureStdout();
-  load_settings(len_sec, iv);
+  const TimingValues v = load_settings();
   EXPECT_EQ("", testing::internal::GetCapturedStdout());
-  EXPECT_EQ(3.0, len_sec);
-  EXPECT_EQ(0.0, iv);
+  EXPECT_EQ(3.0, v.len_sec);
+  EXPECT_EQ(0.0, v.iv);
 }
 #endif
 
 TEST(SettingsFile, UnreadableFileSetsNothing) {
-  double len_sec = 7.0;
-  double iv = 7.0;
-  EXPECT_FALSE(read_settings_file(platform::ascii_path("no/such/initsrt.txt"), len_sec, iv));
+  TimingValues v{.len_sec = 7.0, .iv = 7.0};
+  EXPECT_FALSE(read_settings_file(platform::ascii_path("no/such/initsrt.txt"), v));
 #ifndef _WIN32
   // Opens, then fails its first read.
-  EXPECT_FALSE(read_settings_file(platform::ascii_path("/proc/self/mem"), len_sec, iv));
+  EXPECT_FALSE(read_settings_file(platform::ascii_path("/proc/self/mem"), v));
 #endif
-  EXPECT_EQ(7.0, len_sec);
-  EXPECT_EQ(7.0, iv);
+  EXPECT_EQ(7.0, v.len_sec);
+  EXPECT_EQ(7.0, v.iv);
 }
 
 }  // namespace

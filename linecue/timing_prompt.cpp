@@ -67,18 +67,18 @@ std::string seconds(double value) {
 
 }  // namespace
 
-bool settle_timing_values(double& len_sec, double& iv) {
+bool settle_timing_values(TimingValues& values) {
   // Answers are read as whole lines, and what is left of them goes with this
   // step: the confirmation waits for a fresh Enter, not the one that ended
   // the last answer.
   std::string typed;
-  if (len_sec == 0.0 && !ask("長さの秒数を入力（例 2.33）: ", len_sec, typed))
+  if (values.len_sec == 0.0 && !ask("長さの秒数を入力（例 2.33）: ", values.len_sec, typed))
     return input_ended("length");
-  if (iv == 0.0) {
-    platform::print_utf8("長さ " + seconds(len_sec) + " 秒\n");
-    if (!ask("間隔の秒数を入力（例 0.55）: ", iv, typed)) return input_ended("interval");
+  if (values.iv == 0.0) {
+    platform::print_utf8("長さ " + seconds(values.len_sec) + " 秒\n");
+    if (!ask("間隔の秒数を入力（例 0.55）: ", values.iv, typed)) return input_ended("interval");
   }
-  if (!std::isfinite(len_sec) || !std::isfinite(iv)) {
+  if (!std::isfinite(values.len_sec) || !std::isfinite(values.iv)) {
     std::printf("Error: the length and the interval must be finite numbers of seconds.\n");
     return false;
   }
@@ -86,15 +86,16 @@ bool settle_timing_values(double& len_sec, double& iv) {
   // that no time code can show are refused before the user confirms them.
   // The running sums only grow from there, so later cues can only outgrow the
   // largest time code, which is judged as they are written.
-  if (!cue_time_fits(len_sec)) {
+  if (!cue_time_fits(values.len_sec)) {
     report_unwritable_cue(1);
     return false;
   }
-  if (len_sec + iv < 0.0) {
+  if (values.len_sec + values.iv < 0.0) {
     report_unwritable_cue(2);
     return false;
   }
-  platform::print_utf8("\n長さ " + seconds(len_sec) + " 間隔 " + seconds(iv) + " 秒\n");
+  platform::print_utf8("\n長さ " + seconds(values.len_sec) + " 間隔 " + seconds(values.iv) +
+                       " 秒\n");
   std::printf("Press Enter Key to Do\n");
   wait_for_enter();
   return true;

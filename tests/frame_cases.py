@@ -366,6 +366,12 @@ def ending_cases(tool):
              not_on=NEEDS_FAIL_CALLS)
         for kind, files, want in (("no output", {}, {out: None}), ("the old output", linked, kept))
     ] + [
+        # A read the file system could not make may show only at the input's close too.
+        Case("close of the input failing after the conversion keeps no output", [name], started,
+             1, stdin=stdin, stderr=read_error, files={**beside, name: small}, want={out: None},
+             nothing_else=True, waits=tool.waits_on_failure,
+             env={"LD_PRELOAD": FAIL_CALLS_LIB, "SRTKIT_FAIL_CLOSE": "r"}, not_on=NEEDS_FAIL_CALLS),
+    ] + [
         # A folder where no file can be made refuses at the open, before the
         # conversion: the old output, writable though it is, keeps its bytes.
         Case("folder that refuses new files keeps the old output", [name], tool.opened(name), 1,

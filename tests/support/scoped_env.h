@@ -7,7 +7,8 @@
 
 class ScopedEnv {
  public:
-  // value null: the variable is unset.
+  // value null: the variable is unset. In setenv's order.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
     put(value);

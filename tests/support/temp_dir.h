@@ -39,6 +39,8 @@ class TempDir {
 
   // The path of a new file of that ASCII name in the folder holding the bytes; a
   // path that leads nowhere when it could not be made whole, so that the test fails.
+  // A name and then its bytes, as everywhere.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   [[nodiscard]] platform::Path file(std::string_view name, std::string_view bytes) const {
     if (path_.empty()) return platform::ascii_path("no/temporary/folder");
     platform::Path file = path(name);
