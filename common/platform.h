@@ -126,7 +126,8 @@ bool output_is(const Output& out, int fd);
 // then on an interrupt removes it. False with errno set, nothing made.
 bool create_output(Output& out);
 // Puts the whole new file under the output's name, replacing what was there,
-// and closes it. False with errno set: the new file is gone, the name as it was.
+// and closes it; called while interrupts wait. False with errno set, the name
+// as it was: the new file is then the caller's to discard.
 bool commit_output(Output& out);
 // Removes the new file and closes it: the run has failed. From an interrupt too.
 void discard_output(Output& out);

@@ -38,11 +38,15 @@ bool open_output(const platform::Path& path, platform::Output& out) {
          platform::create_output(out);
 }
 
-// Writes the bytes as a run writes its output, and commits it.
+// Writes the bytes as a run writes its output, and commits it, or discards it
+// where that fails.
 bool write_output(const platform::Path& path, const std::string& bytes) {
   platform::Output out;
-  return open_output(path, out) && platform::write_all(out.fd, bytes.data(), bytes.size()) &&
-         platform::commit_output(out);
+  if (!open_output(path, out)) return false;
+  if (platform::write_all(out.fd, bytes.data(), bytes.size()) && platform::commit_output(out))
+    return true;
+  platform::discard_output(out);
+  return false;
 }
 
 // The bytes of the named file, or "(none)".

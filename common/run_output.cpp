@@ -1,5 +1,7 @@
 #include "run_output.h"
 
+#include <cerrno>
+
 namespace run_output {
 namespace {
 
@@ -22,7 +24,17 @@ Opened open(const platform::Folder& folder, const platform::Path& name, int inpu
 
 int fd() { return output.fd; }
 
-bool finish() { return platform::commit_output(output); }
+// An interrupt waits while the whole file takes its name, so that it finds the
+// name as it was or the new file in place, never a step between.
+bool finish() {
+  platform::hold_interrupts();
+  const bool done = platform::commit_output(output);
+  const int err = errno;
+  if (!done) platform::discard_output(output);
+  platform::release_interrupts();
+  errno = err;
+  return done;
+}
 
 void discard() {
   platform::hold_interrupts();

@@ -347,13 +347,7 @@ bool create_output(Output& out) {
 
 bool commit_output(Output& out) {
   if (out.in_place) return close_new(out);
-  hold_interrupts();
-  const bool done = out.unnamed ? put_unnamed(out) : close_new(out) && rename_new(out);
-  const int err = errno;
-  if (!done) discard_output(out);
-  release_interrupts();
-  errno = err;
-  return done;
+  return out.unnamed ? put_unnamed(out) : close_new(out) && rename_new(out);
 }
 
 // Only async-signal-safe calls: unlinkat and close.

@@ -299,13 +299,7 @@ bool create_output(Output& out) {
 
 bool commit_output(Output& out) {
   if (out.in_place) return close_new(out);
-  hold_interrupts();
-  const bool done = put_new(out);
-  const int err = errno;
-  if (!done) discard_output(out);
-  release_interrupts();
-  errno = err;
-  return done;
+  return put_new(out);
 }
 
 // The new file goes with its handle. An interrupt leaves that close to the
