@@ -29,6 +29,9 @@ void run_to(const platform::Path& path, Stage stage) {
 // it started to replace, goes; an existing one not yet emptied, and a
 // finished one, stay.
 TEST(RunOutputDeathTest, AnInterruptLeavesWhatHeldBeforeOrAWholeOutput) {
+  if (std::getenv("QEMU_LD_PREFIX") != nullptr) {
+    GTEST_SKIP() << "under qemu-user (7.2) a forked child that a signal ends spins forever";
+  }
   const struct {
     const char* name;
     Stage stage;
