@@ -36,7 +36,8 @@ ADDRESS_LIMIT = 64 << 20
 LONGER_THAN_THE_LIMIT = Sparse(3 << 30)  # no line end in 3 GiB
 NEEDS_ADDRESS_LIMIT = {
     "windows": "the limit is POSIX's setrlimit, and wine maps more than it allows at start",
-    "asan": "AddressSanitizer reserves terabytes of address space for its shadow memory"}
+    "asan": "AddressSanitizer reserves terabytes of address space for its shadow memory",
+    "qemu": "under qemu-user the limit applies to qemu itself, whose own mappings come first"}
 NEEDS_UNWRITABLE_FOLDER = {"windows": "needs a folder its user cannot write to: POSIX permissions "
                                       "bind no root process, and wine runs only for its prefix's owner"}
 # The suite's library that makes chosen calls of the tool fail (support/fail_calls.c),
