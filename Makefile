@@ -1,9 +1,11 @@
 # Shortcuts over the CMake presets. Each of the targets below first installs
 # the Debian packages of its list, deps/TARGET.txt, that the machine lacks
 # (tools/deps.sh; SRTKIT_NO_INSTALL=1 turns that off).
-.PHONY: demo test test-package test-asan test-windows package package-windows fuzz lint bench \
-	release dev asan windows fuzz-build
+.PHONY: demo test test-package test-asan test-windows test-cross package package-windows fuzz \
+	lint bench release dev asan windows fuzz-build
 
+# The architectures that make test-cross builds for; CI takes i386 and s390x.
+CROSS_ARCHS ?= i386 armhf arm64 ppc64el s390x
 # Seconds each fuzz target runs; CI uses a shorter run.
 FUZZ_SECONDS ?= 600
 
@@ -40,6 +42,13 @@ test-windows:
 	@$(deps) test-windows
 	$(call build,windows)
 	ctest --preset windows
+
+# Each of CROSS_ARCHS built with Debian's cross compiler, its suite run under
+# qemu-user, every output compared with the native release build's.
+test-cross:
+	@$(deps) test-cross
+	$(call build,release)
+	bash tests/cross.sh build/release $(CROSS_ARCHS)
 
 # The .tar.gz and .deb for Linux, the .zip for Windows, in build/*/packages/.
 package:

@@ -26,5 +26,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 find_program(QEMU qemu-${cross_qemu} REQUIRED)
-# The prefix in qemu's own variable, so that a test can tell it runs under qemu.
-set(CMAKE_CROSSCOMPILING_EMULATOR env QEMU_LD_PREFIX=/usr/${cross_triplet} ${QEMU})
+# The prefix in qemu's own variable, so that a test can tell it runs under qemu;
+# cached, for the scripts that run the built tools (tests/cross.sh).
+set(CMAKE_CROSSCOMPILING_EMULATOR env QEMU_LD_PREFIX=/usr/${cross_triplet} ${QEMU}
+    CACHE STRING "What runs the target's programs")

@@ -36,7 +36,7 @@ import unittest
 import zipfile
 from xml.etree import ElementTree
 
-from harness import READ_CALLS, reading
+from harness import KNOWN_KERNELS, reading
 
 CPACK, CONFIG, SYSTEM = sys.argv[1:4]
 EMULATOR = sys.argv[4:]
@@ -478,7 +478,7 @@ class Packages(unittest.TestCase):
         if missing:
             self.skipTest(f"needs {' '.join(missing)} (apt-get install xvfb xterm xdotool "
                           "libglib2.0-bin desktop-file-utils)")
-        if READ_CALLS is None:
+        if platform.machine() not in KNOWN_KERNELS:
             self.skipTest(f"the numbers of the read calls on {platform.machine()} are not known here")
         with tempfile.TemporaryDirectory() as folder, VirtualDisplay() as display:
             # xterm alone: GLib takes the first terminal it knows on PATH.
