@@ -50,11 +50,16 @@ test-cross:
 	$(call build,release)
 	bash tests/cross.sh build/release $(CROSS_ARCHS)
 
-# The .tar.gz and .deb for Linux, the .zip for Windows, in build/*/packages/.
+# The .tar.gz of the release build and the .deb of the source package for
+# Linux, the .zip for Windows, in build/*/packages/. The .tar.gz's times are
+# the last commit's, or without git those of debian/changelog's entry; the
+# .deb's are always the latter.
 package:
 	@$(deps) package
 	$(call build,release)
-	cpack --preset release
+	SOURCE_DATE_EPOCH=$$(git log -1 --format=%ct 2>/dev/null || \
+	  dpkg-parsechangelog -STimestamp) cpack --preset release
+	sh tools/build-deb.sh build/release/packages
 
 package-windows:
 	@$(deps) package-windows

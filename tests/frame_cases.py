@@ -8,7 +8,7 @@ import os
 import signal
 
 from harness import (SEP, Case, Child, Dir, Fifo, FifoReader, FullDevice, Hardlink,
-                     INTERRUPTS, ReadOnly, Sparse, Symlink, WithMode, arg_bytes)
+                     INTERRUPTS, TOOL, ReadOnly, Sparse, Symlink, WithMode, arg_bytes)
 
 # The banner's web address is a build setting; ctest passes the configured one.
 MAKER_URL = os.environ["MAKER_URL"]
@@ -226,8 +226,10 @@ NEEDS_FIFO = {"windows": "a named pipe in the file system is POSIX's"}
 NEEDS_FILE_SIZE_LIMIT = {"windows": "the limit is POSIX's setrlimit"}
 FILE_SIZE_LIMIT = Child(file_size_limit=1 << 20)
 UNPRIVILEGED_SIZE_LIMIT = dataclasses.replace(FILE_SIZE_LIMIT, unprivileged=True)
-# The program loads within this limit, its buffers of a 3 MB file do not fit.
-BUFFER_LIMIT = 4000 << 10
+# The program loads within this limit, its buffers of a 3 MB file do not fit;
+# a shared C++ runtime (as a distribution links it) maps 3 MB more.
+with open(TOOL, "rb") as _f:
+    BUFFER_LIMIT = (7000 if b"libstdc++.so.6" in _f.read() else 4000) << 10
 
 
 def ending_cases(tool):
