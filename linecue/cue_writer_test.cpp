@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <ios>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <string>
 #include <utility>
@@ -381,9 +382,9 @@ std::string cues_plainly(const std::string& text, double len_sec, double iv) {
 
 // Lines of every kind, CRs in some blocks and not in others, numbers past
 std::uint64_t fnv1a(const std::string& bytes) {
-  std::uint64_t h = 0xcbf29ce484222325;
-  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3;
-  return h;
+  return std::accumulate(
+      bytes.begin(), bytes.end(), std::uint64_t{0xcbf29ce484222325},
+      [](std::uint64_t h, char c) { return (h ^ static_cast<unsigned char>(c)) * 0x100000001b3; });
 }
 
 // The cues of "1" to "200000" as x86-64 writes them, on the inputs whose times
