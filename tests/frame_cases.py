@@ -228,8 +228,14 @@ FILE_SIZE_LIMIT = Child(file_size_limit=1 << 20)
 UNPRIVILEGED_SIZE_LIMIT = dataclasses.replace(FILE_SIZE_LIMIT, unprivileged=True)
 # The program loads within this limit, its buffers of a 3 MB file do not fit;
 # a shared C++ runtime (as a distribution links it) maps 3 MB more.
-with open(TOOL, "rb") as _f:
-    BUFFER_LIMIT = (7000 if b"libstdc++.so.6" in _f.read() else 4000) << 10
+def _shares_cxx_runtime():
+    if not os.path.isfile(TOOL):
+        return False  # main() says how to run the script
+    with open(TOOL, "rb") as f:
+        return b"libstdc++.so.6" in f.read()
+
+
+BUFFER_LIMIT = (7000 if _shares_cxx_runtime() else 4000) << 10
 
 
 def ending_cases(tool):
