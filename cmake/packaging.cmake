@@ -32,6 +32,10 @@ else()
   # builds of the same sources differ.
   find_program(GZIP gzip REQUIRED)
   set(man_pages)
+  # The output's rule, the same in every page, is written once.
+  file(READ man/output.man MAN_OUTPUT)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS man/output.man)
+  string(STRIP "${MAN_OUTPUT}" MAN_OUTPUT)
   foreach(tool linecue cueflat cuenodeco)
     configure_file(man/${tool}.1.in ${package_texts}/${tool}.1 @ONLY)
     list(APPEND man_pages ${package_texts}/${tool}.1.gz)

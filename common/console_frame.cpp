@@ -16,9 +16,6 @@ void wait_for_enter() { (void)std::getchar(); }
 
 namespace {
 
-// Why a file that another run of the tools holds is refused.
-constexpr char kInUse[] = "It is in use by another run";
-
 void print_banner(const ToolProfile& profile) {
   std::printf("%s\n", profile.title);
   std::printf("--- morrowick 2026 ---\n");
@@ -39,10 +36,9 @@ int fail(const ToolProfile& profile) {
   return 1;
 }
 
-// perror, keeping the errno of the failure whatever happened since.
+// perror's form, for the errno of the failure whatever happened since.
 void report(const char* what, int err) {
-  errno = err;
-  std::perror(what);
+  (void)std::fprintf(stderr, "%s: %s\n", what, platform::error_text(err));
 }
 
 // perror's form for a cause that has no errno.
@@ -88,29 +84,28 @@ bool conclude(bool done, Conversion& conversion, platform::OpenFile& in) {
 // run waits for Enter.
 bool convert_file(const ToolProfile& profile, const platform::Path& input_path,
                   const std::string& input_filename) {
-  platform::OpenFile in(platform::open_input(input_path));
-  if (in.fd() < 0) {
+  // The output goes beside the input: its name is the input's with a suffix,
+  // in the folder held from here on.
+  platform::Folder folder;
+  platform::Path name;
+  if (!platform::open_folder(input_path, folder, name)) {
     report("Error opening input file", errno);
     return false;
   }
-  if (platform::lock_for_reading(in.fd()) == platform::Lock::in_use) {
-    report_cause("Error opening input file", kInUse);
+  platform::OpenFile in(platform::open_input(folder, name));
+  if (in.fd() < 0) {
+    report("Error opening input file", errno);
     return false;
   }
   std::printf("input_file: %s\n", input_filename.c_str());
   const std::string output_filename = input_filename + profile.output_suffix;
   std::printf("output_file: %s\n", output_filename.c_str());
-  switch (run_output::open(input_path + platform::ascii_path(profile.output_suffix),
-                           output_filename, in.fd())) {
+  switch (run_output::open(folder, name + platform::ascii_path(profile.output_suffix), in.fd())) {
     case run_output::Opened::failed:
       report("Error creating output file", errno);
       return false;
-    // Emptying the output would empty the input before a byte of it is read.
     case run_output::Opened::is_input:
       report_cause("Error creating output file", "It is the input file");
-      return false;
-    case run_output::Opened::in_use:
-      report_cause("Error creating output file", kInUse);
       return false;
     case run_output::Opened::ok:
       break;
@@ -130,10 +125,6 @@ bool Conversion::start() {
   // input that cannot be read as lines; the old output is still as it was.
   if (fin_->error() != 0 || !fout_->ok()) {
     report("Error reading input file", fin_->error() != 0 ? fin_->error() : ENOMEM);
-    return false;
-  }
-  if (!run_output::start()) {
-    report("Error creating output file", errno);
     return false;
   }
   return true;

@@ -15,12 +15,12 @@ class Conversion {
  public:
   Conversion(int in, int out) : in_(in), out_(out) {}
 
-  // Readies the reader and the writer, then empties the output: from here on
-  // the old output is gone. False after saying why; the work then gives up.
+  // Readies the reader and the writer. False after saying why; the work then
+  // gives up.
   bool start();
   [[nodiscard]] bool started() const { return fout_.has_value(); }
 
-  // After start(): the input as lines, and the emptied output.
+  // After start(): the input as lines, and the output.
   LineReader& input() { return *fin_; }
   OutputFile& output() { return *fout_; }
 
@@ -43,11 +43,9 @@ struct ToolProfile {
   const char* output_suffix;      // appended to the whole input path
   bool waits_on_failure;
   const char* done_line;  // printed before the exit line, or null
-  // The tool's work once both files are open. It settles first what it needs
-  // (an existing output is still as it was, so a refusal loses nothing), then
-  // calls conversion.start() and writes the output from the input. False only
-  // after printing why it gave up; read and write errors are the frame's to
-  // report.
+  // The tool's work once both files are open: it settles what it needs, calls
+  // conversion.start() and writes the output from the input. False only after
+  // printing why it gave up; read and write errors are the frame's to report.
   bool (*work)(Conversion& conversion);
 };
 

@@ -1,5 +1,5 @@
 // The one interface behind which Windows and POSIX differ: the runtime's set-up,
-// the console, raw file descriptors and their locks, paths, the executable's
+// the console, raw file descriptors, the output's replacement, paths, the executable's
 // folder and the folders of the settings, interrupts, and whether text files
 // use CR LF line ends. Each system's side is a folder of its own: posix/ and
 // windows/ hold its types (platform_system.h), platform_*.cpp and its entry.
@@ -53,6 +53,11 @@ std::string console_name(const Path& arg);
 // Writes text on standard error at once, from an interrupt too.
 void print_error_now(std::string_view text);
 
+// What the errno of a failure means, as perror says it; no memory is taken, so
+// that it can tell of memory that ran out. Windows says of an output that
+// another program holds what the system's "access denied" does not.
+const char* error_text(int err);
+
 // Each returns -1 (or false) with errno set on failure.
 int open_input(const Path& path);                          // a directory is refused with EISDIR
 long long read_some(int fd, char* buf, std::size_t size);  // 0 at end of file
@@ -60,7 +65,6 @@ long long read_some(int fd, char* buf, std::size_t size);  // 0 at end of file
 // write follows the interrupt.
 long long write_some(int fd, const char* buf, std::size_t size);
 bool close_file(int fd);
-int duplicate(int fd);
 
 // Writes every byte, however many calls the system needs; false with errno set.
 inline bool write_all(int fd, const char* buf, std::size_t size) {
@@ -100,45 +104,44 @@ class OpenFile {
   int fd_;
 };
 
-// Runs of the tools keep apart through a lock on one byte far beyond any real
-// size, the same in every tool: a writer holds it alone, readers share it. A
-// whole-file lock would be mandatory on Windows and keep other programs from
-// reading. Only regular files are locked.
-enum class Lock { held, in_use, none };  // none: not a regular file, or the system keeps no locks
-Lock lock_for_reading(int fd);
-Lock lock_for_writing(int fd);
-// Whether the name still leads to the open file, which no other name replaced
-// or removed since it was opened.
-bool still_named(const Path& path, int fd);
+// The folder of the run's files, opened once before the input: the input, the
+// output and the new file beside it are reached through it, never again through
+// a path that someone could change meanwhile. name receives the file's name in
+// it. False with errno set.
+bool open_folder(const Path& path, Folder& folder, Path& name);
+int open_input(const Folder& folder, const Path& name);  // a directory is refused with EISDIR
 
-// Opens the output for writing, creating it when there is none; an existing
-// file keeps its bytes until empty_output(). On Windows it also opens a hidden
-// or system file, which an open that truncates is refused. out is filled while
-// interrupts wait, so that a handler sees all of it or none. The descriptor,
-// or -1 with errno set.
-int open_output(const Path& path, Output& out);
-// Empties a regular file; a device or a pipe is left as it is. From an
-// interrupt too.
-bool empty_output(int fd);
-// Removes the output while its name still leads to the regular file that was
-// opened, emptied first when other names share it; a link on the way, a pipe
-// or a device stays. False when the file stays with what it held: the folder
-// or another program refuses the removal. From an interrupt too.
-bool remove_output(const Output& out);
+// The output is written to a new file beside it and takes the output's name only
+// once it is whole, so that until then the name holds what it held, whatever
+// ends the run. A device or a pipe at the name is written in place instead.
+//
+// Finds what the output's name in folder leads to and refuses, with errno set,
+// what may not be replaced: another user's link or pipe, a file the user may
+// not write, one that the folder would not let the run replace, a directory or
+// a socket.
+bool find_output(const Folder& folder, const Path& name, Output& out);
+// Whether the output found is that open file.
+bool output_is(const Output& out, int fd);
+// Makes the new file (or opens the device or pipe) that out.fd then holds; from
+// then on an interrupt removes it. False with errno set, nothing made.
+bool create_output(Output& out);
+// Puts the whole new file under the output's name, replacing what was there,
+// and closes it. False with errno set: the new file is gone, the name as it was.
+bool commit_output(Output& out);
+// Removes the new file and closes it: the run has failed. From an interrupt too.
+void discard_output(Output& out);
 
 // Calls on_interrupt when the user or the system ends the run (POSIX: SIGINT,
 // SIGTERM, SIGHUP or SIGQUIT, each only if not ignored at the start; Windows:
 // Ctrl-C, Ctrl-Break, the console closed, log-off, shut-down), then lets the
 // interrupt end the process as it would have. on_interrupt runs in a signal
-// handler or on another thread: it may do only what remove_output,
-// empty_output and print_error_now do.
+// handler or on another thread: it may do only what discard_output and
+// print_error_now do.
 void handle_interrupts(void (*on_interrupt)());
 // Between the two, an interrupt waits: the run is changing what on_interrupt does.
 void hold_interrupts();
 void release_interrupts();
 
-// True when both open descriptors lead to one file (any of its names or links).
-bool same_file(int fd1, int fd2);
 // The size of the open file as the system states it, for sizing buffers; 0 when
 // it states none (a pipe, a device). Only a hint: a /proc file states 0, and a
 // file may grow while it is read.

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +31,46 @@
 
 namespace {
 
-// The output as the tools open it, whether or not it exists.
-int open_output(const platform::Path& path) {
+// The output at path as a run opens it: its folder held, what its name leads
+// to found, the new file made. False with errno set.
+bool open_output(const platform::Path& path, platform::Output& out) {
+  platform::Folder folder;
+  platform::Path name;
+  return platform::open_folder(path, folder, name) && platform::find_output(folder, name, out) &&
+         platform::create_output(out);
+}
+
+// Writes the bytes as a run writes its output, and commits it.
+bool write_output(const platform::Path& path, const std::string& bytes) {
   platform::Output out;
-  return platform::open_output(path, out);
+  return open_output(path, out) && platform::write_all(out.fd, bytes.data(), bytes.size()) &&
+         platform::commit_output(out);
+}
+
+// The bytes of the named file, or "(none)".
+std::string read_file(const platform::Path& name) {
+  const int in = platform::open_input(name);
+  if (in < 0) return "(none)";
+  std::string back;
+  char buf[64];
+  long long n = 0;
+  while ((n = platform::read_some(in, buf, sizeof buf)) > 0)
+    back.append(buf, static_cast<std::size_t>(n));
+  EXPECT_EQ(0, n);
+  EXPECT_TRUE(platform::close_file(in));
+  return back;
+}
+
+// The names in the folder, in order.
+std::vector<platform::Path> names_in(const platform::Path& dir) {
+  std::vector<platform::Path> names;
+  std::filesystem::directory_iterator entries(dir);
+  std::transform(begin(entries), end(entries), std::back_inserter(names),
+                 [](const std::filesystem::directory_entry& entry) {
+                   return entry.path().filename().native();
+                 });
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 #ifdef _WIN32
@@ -98,21 +136,8 @@ bool remove_name(const platform::Path& name) {
 
 // Writes the bytes to a new file of that name, reads them back and removes it.
 std::string round_trip(const platform::Path& name, const std::string& bytes) {
-  const int out = open_output(name);
-  EXPECT_GE(out, 0);
-  if (out < 0) return {};
-  EXPECT_TRUE(platform::write_all(out, bytes.data(), bytes.size()));
-  EXPECT_TRUE(platform::close_file(out));
-  const int in = platform::open_input(name);
-  EXPECT_GE(in, 0);
-  if (in < 0) return {};
-  std::string back;
-  char buf[64];
-  long long n = 0;
-  while ((n = platform::read_some(in, buf, sizeof buf)) > 0)
-    back.append(buf, static_cast<std::size_t>(n));
-  EXPECT_EQ(0, n);
-  EXPECT_TRUE(platform::close_file(in));
+  EXPECT_TRUE(write_output(name, bytes));
+  std::string back = read_file(name);
   EXPECT_TRUE(remove_name(name));
   return back;
 }
@@ -138,105 +163,58 @@ TEST(Platform, ABadDescriptorIsAnErrorNotTheEndOfTheProcess) {
   EXPECT_EQ(EBADF, errno);
 }
 
-// The name may lead to another file by the time the output is discarded: a run
-// removes only the file it opened, never one that took its name since.
-TEST(Platform, DiscardingLeavesAFileThatTookTheOutputsName) {
-  const TempDir dir;
-  const platform::Path name = dir.path("discard.srt");
-  const platform::Path moved = dir.path("moved.srt");
-  platform::Output out;
-  ASSERT_GE(platform::open_output(name, out), 0);
-  EXPECT_TRUE(out.created);
-  ASSERT_TRUE(platform::close_file(out.fd));
-  std::filesystem::rename(name, moved);
-  platform::Output other;
-  ASSERT_GE(platform::open_output(name, other), 0);
-  ASSERT_TRUE(platform::write_all(other.fd, "other run\n", 10));
-  ASSERT_TRUE(platform::close_file(other.fd));
-
-  out.fd = -1;
-  EXPECT_FALSE(platform::remove_output(out));
-  EXPECT_TRUE(std::filesystem::exists(name));
-}
-
-TEST(Platform, DiscardingRemovesTheOutputOpened) {
-  const TempDir dir;
-  const platform::Path name = dir.path("discarded.srt");
-  for (const bool existed : {false, true}) {
-    if (existed) {
-      platform::Output made;
-      ASSERT_GE(platform::open_output(name, made), 0);
-      ASSERT_TRUE(platform::close_file(made.fd));
-    }
-    platform::Output out;
-    ASSERT_GE(platform::open_output(name, out), 0);
-    EXPECT_EQ(!existed, out.created);
-    ASSERT_TRUE(platform::write_all(out.fd, "cut", 3));
-    EXPECT_TRUE(platform::remove_output(out));
-    EXPECT_TRUE(platform::close_file(out.fd));
-    EXPECT_FALSE(std::filesystem::exists(name)) << "existed " << existed;
-  }
-}
-
-// Runs keep apart through the one byte: a writer alone, readers together. A
-// second open of the file stands for another run, on both systems.
-TEST(Platform, LocksKeepAWriterApartFromEveryOtherRun) {
-  const TempDir dir;
-  const platform::Path name = dir.file("locked.srt", "old");
-  using platform::Lock;
+// Until the commit the name holds what it held, and nothing else stands beside
+// it; after it the name holds the whole new bytes. A discarded output leaves
+// the old one as it was.
+TEST(Platform, TheOutputTakesItsNameOnlyWhenCommitted) {
   const struct {
-    bool first_writes, second_writes;
-    Lock second;
+    const char* name;
+    bool existed, commits;
   } rows[] = {
-      {true, true, Lock::in_use},
-      {true, false, Lock::in_use},
-      {false, true, Lock::in_use},
-      {false, false, Lock::held},
-  };
-  auto lock = [](int fd, bool writes) {
-    return writes ? platform::lock_for_writing(fd) : platform::lock_for_reading(fd);
-  };
-  auto open_as = [&](bool writes) {
-    platform::Output out;
-    return writes ? platform::open_output(name, out) : platform::open_input(name);
+      {"new, committed", false, true},
+      {"new, discarded", false, false},
+      {"replacing, committed", true, true},
+      {"replacing, discarded", true, false},
   };
   for (const auto& r : rows) {
-    const platform::OpenFile first(open_as(r.first_writes));
-    const platform::OpenFile second(open_as(r.second_writes));
-    ASSERT_EQ(Lock::held, lock(first.fd(), r.first_writes));
-    EXPECT_EQ(r.second, lock(second.fd(), r.second_writes))
-        << r.first_writes << " then " << r.second_writes;
+    const TempDir dir;
+    const platform::Path name = dir.path("out.srt");
+    if (r.existed) (void)dir.file("out.srt", "old");
+    const std::string before = read_file(name);
+    platform::Output out;
+    ASSERT_TRUE(open_output(name, out)) << r.name;
+    ASSERT_TRUE(platform::write_all(out.fd, "new", 3)) << r.name;
+    EXPECT_EQ(before, read_file(name)) << r.name << ": before the commit";
+    if (r.commits) {
+      EXPECT_TRUE(platform::commit_output(out)) << r.name;
+    } else {
+      platform::discard_output(out);
+    }
+    EXPECT_EQ(r.commits ? "new" : before, read_file(name)) << r.name;
+    const std::vector<platform::Path> left = r.existed || r.commits
+                                                 ? std::vector{platform::ascii_path("out.srt")}
+                                                 : std::vector<platform::Path>{};
+    EXPECT_EQ(left, names_in(dir.path(""))) << r.name << ": nothing of the run's beside it";
   }
-  // The lock goes with the descriptor: the next run takes it.
-  const platform::OpenFile next(open_as(true));
-  EXPECT_EQ(Lock::held, platform::lock_for_writing(next.fd()));
 }
 
-// The name must still lead to the file opened: another run may have removed
-// it, or put another file in its place, since.
-TEST(Platform, StillNamedOnlyWhileTheNameLeadsToTheOpenFile) {
+// The output's name leading to the input, by another name of its file, is told
+// before anything is made.
+TEST(Platform, OutputIsTellsTheInputByItsIdentity) {
   const TempDir dir;
-  const platform::Path name = dir.file("out.srt", "old");
-  platform::Output out;
-  const platform::OpenFile kept(platform::open_output(name, out));
-  ASSERT_GE(kept.fd(), 0);
-  EXPECT_TRUE(platform::still_named(name, kept.fd()));
-  std::filesystem::remove(name);
-#ifdef _WIN32
-  // Windows marks the file for deletion and keeps its name until the last
-  // handle closes; wine shows neither to the process that holds it.
-  if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
-    GTEST_SKIP() << "wine shows no pending deletion to the file's holder";
+  const platform::Path input = dir.file("in.srt", "x");
+  (void)dir.file("other.srt", "x");
+  std::filesystem::create_hard_link(input, dir.path("linked.srt"));
+  const platform::OpenFile in(platform::open_input(input));
+  for (const auto& [name, same] : {std::pair{"linked.srt", true}, std::pair{"other.srt", false},
+                                   std::pair{"none.srt", false}}) {
+    platform::Folder folder;
+    platform::Path base;
+    platform::Output out;
+    ASSERT_TRUE(platform::open_folder(dir.path(name), folder, base));
+    ASSERT_TRUE(platform::find_output(folder, base, out)) << name;
+    EXPECT_EQ(same, platform::output_is(out, in.fd())) << name;
   }
-#endif
-  EXPECT_FALSE(platform::still_named(name, kept.fd()));
-#ifndef _WIN32
-  (void)dir.file("out.srt", "new");
-  EXPECT_FALSE(platform::still_named(name, kept.fd()));
-  platform::Output again;
-  const platform::OpenFile replaced(platform::open_output(name, again));
-  EXPECT_TRUE(platform::still_named(name, replaced.fd()));
-#endif
 }
 
 // Windows refuses to open a directory as a file with "access denied"; both
@@ -249,7 +227,8 @@ TEST(Platform, ADirectoryIsNeitherInputNorOutput) {
   EXPECT_EQ(-1, platform::open_input(dir));
   EXPECT_EQ(EISDIR, errno);
   errno = 0;
-  EXPECT_EQ(-1, open_output(dir));
+  platform::Output out;
+  EXPECT_FALSE(open_output(dir, out));
   EXPECT_EQ(EISDIR, errno);
 }
 
@@ -313,41 +292,6 @@ TEST(Platform, ConsoleNameShowsControlCharactersAsQuestionMarks) {
   if (!unconverted.empty()) GTEST_SKIP() << "no gconv module for" << unconverted;
 }
 
-// A directory open for the length of a test.
-class OpenDir {
- public:
-  explicit OpenDir(const char* path) : fd(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-  ~OpenDir() {
-    if (fd >= 0) (void)close(fd);
-  }
-  OpenDir(const OpenDir&) = delete;
-  OpenDir& operator=(const OpenDir&) = delete;
-  const int fd;
-};
-
-// An inode number is unique on its file system only: the roots of /proc, /sys
-// and /dev are each inode 1, each on a file system of its own.
-TEST(Platform, SameFileTellsFilesApartByDeviceAndInode) {
-  const OpenDir proc("/proc");
-  const OpenDir proc_again("/proc");
-  ASSERT_LE(0, proc.fd);
-  ASSERT_LE(0, proc_again.fd);
-  struct stat proc_st {};
-  ASSERT_EQ(0, fstat(proc.fd, &proc_st));
-  EXPECT_TRUE(platform::same_file(proc.fd, proc_again.fd));
-  // A system in a chroot may have some of them only as empty folders.
-  for (const char* other : {"/sys", "/dev", "/dev/pts", "/dev/shm"}) {
-    const OpenDir dir(other);
-    struct stat st {};
-    if (dir.fd < 0 || fstat(dir.fd, &st) != 0 || st.st_ino != proc_st.st_ino ||
-        st.st_dev == proc_st.st_dev) {
-      continue;
-    }
-    EXPECT_FALSE(platform::same_file(proc.fd, dir.fd)) << other;
-    return;
-  }
-  GTEST_SKIP() << "no file system here whose root has /proc's inode number";
-}
 #endif
 
 #ifdef _WIN32
@@ -502,8 +446,27 @@ TEST(Platform, FilesBeyondMaxPathAreCreatedReadAndRemoved) {
     EXPECT_TRUE(RemoveDirectoryW(platform::extended_length_path(*dir).c_str()));
 }
 
-// A file another program holds without sharing is a real refusal, and stays
-// "Permission denied".
+// The run's folder, and the output's, cannot be renamed while the run holds
+// them, and are free again once it lets go.
+TEST(Platform, TheFoldersAreHeldUntilTheRunLetsGo) {
+  const TempDir temp;
+  const platform::Path dir = temp.path("clips");
+  const platform::Path moved = temp.path("moved");
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
+  ASSERT_TRUE(write_output(dir + L"\\a.srt", "x"));
+  {
+    platform::Folder folder;
+    platform::Path name;
+    platform::Output out;
+    ASSERT_TRUE(platform::open_folder(dir + L"\\a.srt", folder, name));
+    ASSERT_TRUE(platform::find_output(folder, name, out));
+    EXPECT_FALSE(MoveFileExW(dir.c_str(), moved.c_str(), 0));
+  }
+  EXPECT_TRUE(MoveFileExW(dir.c_str(), moved.c_str(), 0));
+}
+
+// An input that another program holds without sharing is a real refusal, and
+// stays "Permission denied".
 TEST(Platform, AFileHeldByAnotherProgramIsRefusedAccess) {
   const TempDir dir;
   const platform::Path name = dir.path("held.srt");
@@ -513,10 +476,50 @@ TEST(Platform, AFileHeldByAnotherProgramIsRefusedAccess) {
   errno = 0;
   EXPECT_EQ(-1, platform::open_input(name));
   EXPECT_EQ(EACCES, errno);
-  errno = 0;
-  EXPECT_EQ(-1, open_output(name));
-  EXPECT_EQ(EACCES, errno);
   EXPECT_TRUE(CloseHandle(held));
+}
+
+// Another program that holds the old output may keep the system from replacing
+// it, as its sharing decides. Either way the name holds the old bytes or the
+// whole new ones, a refusal says that another program has the file, and
+// nothing of the run's is left beside it.
+TEST(Platform, AnOutputHeldByAnotherProgramIsReplacedWholeOrKept) {
+  const struct {
+    const char* name;
+    DWORD sharing;
+    bool mapped;  // the holder's view of the file, its handle closed
+  } rows[] = {
+      {"shares nothing", 0, false},
+      {"shares reading", FILE_SHARE_READ, false},
+      {"shares reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {"shares reading, writing and deletion",
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
+      {"maps it", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+  };
+  for (const auto& r : rows) {
+    const TempDir dir;
+    const platform::Path name = dir.file("out.srt", "old");
+    HANDLE held = CreateFileW(name.c_str(), GENERIC_READ, r.sharing, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held) << r.name;
+    HANDLE mapping = nullptr;
+    const void* view = nullptr;
+    if (r.mapped) {
+      mapping = CreateFileMappingW(held, nullptr, PAGE_READONLY, 0, 0, nullptr);
+      view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+      ASSERT_NE(nullptr, view) << r.name;
+      EXPECT_TRUE(CloseHandle(held));
+      held = mapping;
+    }
+    errno = 0;
+    const bool replaced = write_output(name, "new");
+    const std::string reason = replaced ? "" : platform::error_text(errno);
+    if (view != nullptr) EXPECT_TRUE(UnmapViewOfFile(view));
+    EXPECT_TRUE(CloseHandle(held));
+    EXPECT_EQ(replaced ? "new" : "old", read_file(name)) << r.name;
+    if (!replaced) EXPECT_EQ("Another program has the file open", reason) << r.name;
+    EXPECT_EQ(std::vector{platform::ascii_path("out.srt")}, names_in(dir.path(""))) << r.name;
+  }
 }
 #endif
 

@@ -1,37 +1,28 @@
-// The run's output file, from its opening to the end of the run, and what a
-// failure or an interrupt does to it at each moment: an output this run created,
-// or one whose conversion has started, is removed, or emptied where it cannot
-// be removed; an existing output not yet emptied stays as it was; a finished
-// one stays. While a run holds its output no other run of the tools opens it.
+// The run's output, from its opening to the end of the run. The conversion is
+// written to a new file beside the output, which takes the output's name only
+// once it is whole: whatever ends the run before, an interrupt too, the name
+// holds what it held, and the new file goes.
 #pragma once
-
-#include <string>
 
 #include "platform.h"
 
 namespace run_output {
 
-enum class Opened { ok, failed, is_input, in_use };
+enum class Opened { ok, failed, is_input };
 
-// Opens the output, unless it is the open input or another run holds it, and
-// from then on cleans it up if the run is interrupted. shown_name is the name
-// as the console shows it. failed leaves errno set; on every result but ok the
-// output is closed again and nothing is removed.
-Opened open(const platform::Path& path, const std::string& shown_name, int input);
+// Finds what the output's name in the folder leads to and, unless that is the
+// open input, makes the new file that the conversion is written to. failed
+// leaves errno set; on every result but ok nothing is made.
+Opened open(const platform::Folder& folder, const platform::Path& name, int input);
 
-// The open output's descriptor, the run's to write to, not to close.
+// The descriptor the run writes to, not to close.
 int fd();
 
-// Empties an existing output: the conversion starts replacing it. False with
-// errno set.
-bool start();
-
-// Closes the output, written whole: from then on nothing removes it. False
-// with errno set, the output still the run's to discard.
+// Puts the whole output under its name. False with errno set, the new file
+// gone and the name as it was.
 bool finish();
 
-// Removes, or else empties, what this run created or started to replace, and
-// closes the output: the run has failed.
+// Removes the new file: the run has failed.
 void discard();
 
 }  // namespace run_output

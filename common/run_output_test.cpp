@@ -11,23 +11,23 @@
 namespace {
 
 #ifndef _WIN32
-enum class Stage { opened, started, finished, discarded };
+enum class Stage { opened, written, finished, discarded };
 
 // Takes the run's output to the stage and then ends as an interrupt ends it,
 // in a child process of its own: the run's state is one per process.
-void run_to(const platform::Path& path, Stage stage) {
-  if (run_output::open(path, "out.srt", -1) != run_output::Opened::ok) std::_Exit(2);
-  if (stage == Stage::started || stage == Stage::finished) {
-    if (!run_output::start()) std::_Exit(3);
-  }
-  if (stage == Stage::finished && !run_output::finish()) std::_Exit(4);
+void run_to(const TempDir& dir, Stage stage) {
+  platform::Folder folder;
+  platform::Path name;
+  if (!platform::open_folder(dir.path("in.srt"), folder, name)) std::_Exit(2);
+  if (run_output::open(folder, "out.srt", -1) != run_output::Opened::ok) std::_Exit(3);
+  if (stage != Stage::opened && !platform::write_all(run_output::fd(), "new", 3)) std::_Exit(4);
+  if (stage == Stage::finished && !run_output::finish()) std::_Exit(5);
   if (stage == Stage::discarded) run_output::discard();
   (void)raise(SIGTERM);
 }
 
-// What an interrupt leaves at each stage: an output this run created, or one
-// it started to replace, goes; an existing one not yet emptied, and a
-// finished one, stay.
+// What an interrupt leaves at each stage: the name holds what it held until the
+// output is finished, and then the whole new output; nothing else is left.
 TEST(RunOutputDeathTest, AnInterruptLeavesWhatHeldBeforeOrAWholeOutput) {
   if (std::getenv("QEMU_LD_PREFIX") != nullptr) {
     GTEST_SKIP() << "under qemu-user (7.2) a forked child that a signal ends spins forever";
@@ -36,25 +36,29 @@ TEST(RunOutputDeathTest, AnInterruptLeavesWhatHeldBeforeOrAWholeOutput) {
     const char* name;
     Stage stage;
     bool existed;
-    bool stays;
+    const char* left;  // the bytes at the name, or null: none
   } rows[] = {
-      {"created, at once", Stage::opened, false, false},
-      {"created and started", Stage::started, false, false},
-      {"created and finished", Stage::finished, false, true},
-      {"existing, not started", Stage::opened, true, true},
-      {"existing and started", Stage::started, true, false},
-      {"existing and finished", Stage::finished, true, true},
-      {"existing, discarded before it started", Stage::discarded, true, true},
-      {"created, discarded", Stage::discarded, false, false},
+      {"created, at once", Stage::opened, false, nullptr},
+      {"created and written", Stage::written, false, nullptr},
+      {"created and finished", Stage::finished, false, "new"},
+      {"existing, at once", Stage::opened, true, "old"},
+      {"existing and written", Stage::written, true, "old"},
+      {"existing and finished", Stage::finished, true, "new"},
+      {"existing, discarded", Stage::discarded, true, "old"},
+      {"created, discarded", Stage::discarded, false, nullptr},
   };
   for (const auto& r : rows) {
     const TempDir dir;
-    const platform::Path path = dir.file("out.srt", "old");
-    if (!r.existed) std::filesystem::remove(path);
-    EXPECT_EXIT(run_to(path, r.stage), testing::KilledBySignal(SIGTERM), "") << r.name;
-    EXPECT_EQ(r.stays, std::filesystem::exists(path)) << r.name;
-    if (r.stays && r.existed && r.stage != Stage::finished) {
-      EXPECT_EQ(3, std::filesystem::file_size(path)) << r.name << ": not emptied";
+    const platform::Path path = r.existed ? dir.file("out.srt", "old") : dir.path("out.srt");
+    EXPECT_EXIT(run_to(dir, r.stage), testing::KilledBySignal(SIGTERM), "") << r.name;
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path(""))) {
+      (void)entry;
+      ++files;
+    }
+    EXPECT_EQ(r.left != nullptr ? 1U : 0U, files) << r.name << ": what stays in the folder";
+    if (r.left != nullptr) {
+      EXPECT_EQ(std::string(r.left).size(), std::filesystem::file_size(path)) << r.name;
     }
   }
 }

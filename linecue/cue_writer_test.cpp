@@ -380,7 +380,7 @@ std::string cues_plainly(const std::string& text, double len_sec, double iv) {
   return out;
 }
 
-// Lines of every kind, CRs in some blocks and not in others, numbers past
+// FNV-1a: a whole output pinned in one number.
 std::uint64_t fnv1a(const std::string& bytes) {
   return std::accumulate(
       bytes.begin(), bytes.end(), std::uint64_t{0xcbf29ce484222325},
@@ -411,6 +411,7 @@ TEST(WriteCues, TheTimesOfX8664OnAnyFloatingPointUnit) {
   }
 }
 
+// Lines of every kind, CRs in some blocks and not in others, numbers past
 // 9, 99 and 999, read in blocks that cut lines anywhere, and written through
 // buffers that leave a cue no room in place (the smallest), room for one
 // cue at a time, or for many.

@@ -7,8 +7,9 @@ import dataclasses
 import os
 import signal
 
-from harness import (SEP, Case, Child, Dir, Fifo, FifoReader, FullDevice, Hardlink,
-                     INTERRUPTS, TOOL, ReadOnly, Sparse, Symlink, WithMode, arg_bytes)
+from harness import (OTHER, RUNNER, SEP, TOOL, Case, Child, Dir, Fifo, FifoReader, FullDevice,
+                     Hardlink, INTERRUPTS, Owned, Pipe, ReadOnly, Socket, Sparse, Symlink,
+                     WithAcl, WithMode, arg_bytes)
 
 # The banner's web address is a build setting; ctest passes the configured one.
 MAKER_URL = os.environ["MAKER_URL"]
@@ -39,15 +40,17 @@ NEEDS_ADDRESS_LIMIT = {
     "asan": "AddressSanitizer reserves terabytes of address space for its shadow memory",
     "qemu": "under qemu-user the limit applies to qemu itself, whose own mappings come first"}
 NEEDS_UNWRITABLE_FOLDER = {"windows": "needs a folder its user cannot write to: POSIX permissions "
-                                      "bind no root process, and wine runs only for its prefix's owner"}
+                                      "bind no root process, and wine runs only for its prefix's "
+                                      "owner (concurrent_runs_e2e runs it as a user of a prefix "
+                                      "of its own)"}
 # The suite's library that makes chosen calls of the tool fail (support/fail_calls.c),
 # as ctest gives it. Unset, the loader names what it could not preload on stderr.
 FAIL_CALLS_LIB = os.environ.get("FAIL_CALLS_LIB", "FAIL_CALLS_LIB-unset")
 NEEDS_FAIL_CALLS = {"windows": "the calls are made to fail by a library that the POSIX loader "
                                "preloads"}
-NEEDS_READ_ONLY_FILE = {"windows": "needs a user whom a read-only file refuses: POSIX "
-                                   "permissions bind no root process, and wine runs only "
-                                   "for its prefix's owner"}
+# Windows refuses to replace a file marked read-only by that mark, whoever runs:
+# under wine a file without write bits has it.
+WINDOWS_READ_ONLY_FILE = dict(child=Child())
 
 
 @dataclasses.dataclass
@@ -79,8 +82,8 @@ def frame_cases(tool):
     """The frame's cases, shared by every tool: each refusal and failure path,
     which ends at once or waits for Enter as the tool does, the output that it
     makes, replaces or keeps, the standard descriptors, and whatever ends a run."""
-    return (failure_cases(tool) + output_cases(tool) + closed_stream_cases(tool)
-            + ending_cases(tool))
+    return (failure_cases(tool) + output_cases(tool) + rights_cases(tool)
+            + closed_stream_cases(tool) + ending_cases(tool) + no_unnamed_file_cases(tool))
 
 
 def failure_cases(tool):
@@ -166,32 +169,109 @@ def output_cases(tool):
         converts("existing output keeps its mode", {out: WithMode(b"old\n", 0o604)},
                  {out: WithMode(converted_text, 0o604)}, child=Child(umask=0o027),
                  not_on=NEEDS_PERMISSION_BITS),
-        # Runs there are not kept apart, but each still converts.
-        converts("a file system that keeps no locks", {out: b"old\n"}, {out: converted_text},
-                 env={"LD_PRELOAD": FAIL_CALLS_LIB, "SRTKIT_FAIL_LOCKS": "1"},
-                 not_on=NEEDS_FAIL_CALLS),
     ] + [
         Case(f"output is the input through a {kind}", [name], tool.opened(name), 1,
              stderr=SAME_FILE, files={**tool.beside, name: SAME_FILE_INPUT, out: link},
              want={name: SAME_FILE_INPUT, out: SAME_FILE_INPUT}, waits=tool.waits_on_failure)
         for kind, link in (("hard link", Hardlink(name)), ("symbolic link", Symlink(name)))
     ] + [
+        # Windows opens no link that leads nowhere, and its rename replaces the link.
         converts("dangling link as the output creates its target", {out: Symlink("made.out")},
-                 {"made.out": converted_text}),
-        converts("existing output keeps its other names", {out: b"old\n", "other.out": Hardlink(out)},
-                 {out: converted_text, "other.out": converted_text}),
+                 {"made.out": converted_text},
+                 windows=dict(want={out: converted_text, "made.out": None})),
+        # The new file takes the name; another name keeps the old file.
+        converts("a hard link to the existing output keeps the old bytes",
+                 {out: b"old\r\n", "other.out": Hardlink(out)},
+                 {out: converted_text, "other.out": b"old\r\n"}),
         Case("read-only existing output", [name], tool.opened(name), 1,
              stderr="Error creating output file: Permission denied\n",
              files={**tool.beside, name: text, out: ReadOnly(b"old\r\n")}, want={out: b"old\r\n"},
              waits=tool.waits_on_failure, child=Child(unprivileged=True),
-             not_on=NEEDS_READ_ONLY_FILE),
-        Case("existing output that cannot be emptied keeps its bytes", [name],
-             tool.opened(name) + tool.confirmation, 1, stdin=tool.answers,
-             stderr="Error creating output file: Operation not permitted\n",
-             files={**tool.beside, name: text, out: b"old\r\n"}, want={out: b"old\r\n"},
-             waits=tool.waits_on_failure,
-             env={"LD_PRELOAD": FAIL_CALLS_LIB, "SRTKIT_FAIL_FTRUNCATE": "1"},
-             not_on=NEEDS_FAIL_CALLS),
+             windows=WINDOWS_READ_ONLY_FILE),
+    ]
+
+
+NEEDS_USERS = {"windows": "owners, sticky folders and ACLs are POSIX's"}
+# A folder that every user may write, as /tmp, and one of a group without the
+# sticky bit, as a shared project folder.
+STICKY, GROUP = 0o1777, 0o2777
+
+
+def rights_cases(tool):
+    """What the output's name leads to is judged as its user would have it: the
+    user's own link is followed and kept, another user's link, pipe or file is
+    never written, a file is replaced only where the kernel would let the
+    rename through, and a replaced file of the user's keeps its permissions and
+    ACL, never its set-ID bits. Run by root as another user, RUNNER, with files
+    of a third, OTHER."""
+    text, converted_text = tool.sample
+    name = "a" + tool.ext
+    out = name + tool.suffix
+    opened = tool.opened(name)
+    converted = opened + tool.confirmation + tool.done
+    old = b"old\r\n"
+
+    def refused(case_name, files, want, err, folder_mode=STICKY, child=Child(user=RUNNER)):
+        return Case(case_name, [name], opened, 1, stderr=f"Error creating output file: {err}\n",
+                    files={**tool.beside, name: text, **files}, want=want, nothing_else=True,
+                    waits=tool.waits_on_failure, child=child, folder_mode=folder_mode,
+                    not_on=NEEDS_USERS)
+
+    def converts(case_name, files, want, child=Child(user=RUNNER, umask=0o022), **fields):
+        fields.setdefault("not_on", NEEDS_USERS)
+        return Case(case_name, [name], converted, 0, stdin=tool.answers,
+                    files={**tool.beside, name: text, **files}, want=want, child=child, **fields)
+
+    denied, not_permitted = "Permission denied", "Operation not permitted"
+    return [
+        # Not sticky: nothing but the link rule keeps the run from the target.
+        refused("another user's link to a file is not followed",
+                {out: Owned(OTHER, Symlink("target.out")), "target.out": WithMode(old, 0o666)},
+                {out: Symlink("target.out"), "target.out": WithMode(old, 0o666)}, denied,
+                folder_mode=0o777),
+        refused("another user's dangling link is not followed",
+                {out: Owned(OTHER, Symlink("made.out"))},
+                {out: Symlink("made.out"), "made.out": None}, denied, folder_mode=0o777),
+        refused("a chain of links is judged link by link",
+                {out: Owned(RUNNER, Symlink("mid")), "mid": Owned(OTHER, Symlink("target.out")),
+                 "target.out": WithMode(old, 0o666)},
+                {out: Symlink("mid"), "mid": Symlink("target.out"),
+                 "target.out": WithMode(old, 0o666)}, denied, folder_mode=0o777),
+        # Refused as another user's link before it is found to lead to the input.
+        refused("another user's link to the input", {out: Owned(OTHER, Symlink(name))},
+                {name: text}, denied, folder_mode=0o777),
+        converts("the user's own link: its file replaced, the link kept",
+                 {out: Owned(RUNNER, Symlink("film.out")), "film.out": Owned(RUNNER, old)},
+                 {out: Symlink("film.out"), "film.out": converted_text}, folder_mode=STICKY),
+        refused("another user's file in a sticky folder is not replaced",
+                {out: Owned(OTHER, WithMode(old, 0o666))}, {out: WithMode(old, 0o666)},
+                not_permitted),
+        converts("another user's file in a group folder: replaced by one of the user's own",
+                 {out: Owned(OTHER, WithMode(old, 0o666))},
+                 {out: Owned(RUNNER, WithMode(converted_text, 0o644))}, folder_mode=GROUP),
+        converts("another user's file in a sticky folder of the user's own is replaced",
+                 {out: Owned(OTHER, WithMode(old, 0o666))},
+                 {out: Owned(RUNNER, WithMode(converted_text, 0o644))}, folder_mode=STICKY,
+                 folder_owner=RUNNER),
+        converts("root replaces another user's file in a sticky folder",
+                 {out: Owned(OTHER, WithMode(old, 0o666))},
+                 {out: Owned(0, WithMode(converted_text, 0o644))}, folder_mode=STICKY,
+                 child=Child(umask=0o022)),
+        refused("another user's pipe without a reader is refused at once",
+                {out: Owned(OTHER, Pipe())}, {}, denied),
+        refused("another user's pipe with a reader is refused at once",
+                {out: Owned(OTHER, FifoReader(1))}, {}, denied),
+        refused("a socket at the output name", {out: Socket()}, {}, "No such device or address",
+                folder_mode=None, child=Child()),
+        converts("a replaced file keeps its permissions, not its set-ID bits",
+                 {out: WithMode(old, 0o6754)}, {out: WithMode(converted_text, 0o754)},
+                 child=Child(umask=0o077), not_on=NEEDS_PERMISSION_BITS),
+        converts("a replaced file keeps its ACL",
+                 {out: WithAcl(old, "u:65533:rw-")},
+                 {out: WithAcl(converted_text, "user:65533:rw-")}, child=Child(umask=0o077)),
+        converts("a new output in a folder with a default ACL takes the ACL, not the umask",
+                 {}, {out: WithAcl(converted_text, "user:65533:rw-,mask::rw-")},
+                 child=Child(umask=0o077), default_acl="u:65533:rw-"),
     ]
 
 
@@ -225,7 +305,6 @@ NOT_UNDER_WINE_SIGNALS = {"wine": "wine ends a program on SIGTERM, SIGHUP or SIG
 NEEDS_FIFO = {"windows": "a named pipe in the file system is POSIX's"}
 NEEDS_FILE_SIZE_LIMIT = {"windows": "the limit is POSIX's setrlimit"}
 FILE_SIZE_LIMIT = Child(file_size_limit=1 << 20)
-UNPRIVILEGED_SIZE_LIMIT = dataclasses.replace(FILE_SIZE_LIMIT, unprivileged=True)
 # The program loads within this limit, its buffers of a 3 MB file do not fit;
 # a shared C++ runtime (as a distribution links it) maps 3 MB more.
 def _shares_cxx_runtime():
@@ -239,88 +318,107 @@ BUFFER_LIMIT = (7000 if _shares_cxx_runtime() else 4000) << 10
 
 
 def ending_cases(tool):
-    """Nothing half-written, whatever ends the run once the output is open: an
-    interrupt during the conversion removes the output, new or replaced; at the
-    last wait it leaves the finished output; a signal ignored at the start stays
-    ignored; a failure removes only the regular file the name leads to, emptied
-    first when other names share it."""
+    """Nothing half-written, whatever ends the run once the output is open: until
+    the conversion is whole the name holds what it held (nothing, or the old
+    file with all its names) and nothing of the run's is left beside it; once
+    whole, the output stays; a signal ignored at the start stays ignored."""
     beside, stdin, convert = tool.beside, tool.answers, tool.convert
     name, out = "big.txt", "big.txt" + tool.suffix
     started = tool.opened(name) + tool.confirmation
     finished = started + tool.done
     fed = {**beside, name: Fifo(BIG_TEXT)}
     old = b"1\r\n0:01 --> 0:02\r\nkept\r\n"  # the same on every system
+    linked = {out: old, "other.srt": Hardlink(out)}
+    kept = {out: old, "other.srt": old}
     mem = {**beside, name: Symlink("/proc/self/mem")}
     read_error = "Error reading input file: Input/output error\n"
     small = b"Hello\n"
     too_large = "Error writing output file: File too large\n"
-    unremovable = {**beside, name: BIG_TEXT, out: WithMode(old, 0o666)}
     return [
-        Case(f"{sig.name} during the conversion removes a new output", [name], started, -sig,
-             stdin=stdin, files=fed, want={out: None}, ended_by=sig, ended_while_writing=out,
-             windows=WINE_CTRL_C, not_on={} if sig == signal.SIGINT else NOT_UNDER_WINE_SIGNALS)
+        Case(f"{sig.name} during the conversion leaves no output", [name], started, -sig,
+             stdin=stdin, files=fed, want={out: None}, ended_by=sig, ended_while_writing=True,
+             nothing_else=True, windows=WINE_CTRL_C,
+             not_on={} if sig == signal.SIGINT else NOT_UNDER_WINE_SIGNALS)
         for sig in INTERRUPTS
     ] + [
-        Case("interrupt during the conversion removes a replaced output", [name], started,
-             -signal.SIGINT, stdin=stdin, files={**fed, out: old}, want={out: None},
-             ended_by=signal.SIGINT, ended_while_writing=out, windows=WINE_CTRL_C),
+        Case(f"{sig.name} during the conversion keeps the old output and its other names",
+             [name], started, -sig, stdin=stdin, files={**fed, **linked}, want=kept, ended_by=sig,
+             ended_while_writing=True, nothing_else=True,
+             windows=WINE_CTRL_C if sig == signal.SIGINT else dict(status=-signal.SIGKILL),
+             not_on={} if sig in (signal.SIGINT, signal.SIGKILL) else NOT_UNDER_WINE_SIGNALS)
+        for sig in INTERRUPTS + (signal.SIGKILL,)
+    ] + [
         Case("SIGINT ignored at the start: the conversion goes on", [name], finished, 0,
              stdin=stdin, files=fed, want={out: convert(BIG_TEXT)}, ended_by=signal.SIGINT,
-             ended_while_writing=out, child=Child(ignored=(signal.SIGINT,)),
+             ended_while_writing=True, child=Child(ignored=(signal.SIGINT,)),
              not_on={"wine": "wine handles SIGINT itself, whatever the program started with"}),
         Case("interrupt at the last wait keeps the finished output", [name], finished,
              -signal.SIGINT, stdin=stdin, files={**beside, name: small},
              want={out: convert(small)}, waits=True, ended_by=signal.SIGINT, windows=WINE_CTRL_C),
-        Case("failure through a symbolic link removes its file, not the link", [name], started, 1,
+        Case("failure through a symbolic link keeps the link and its file", [name], started, 1,
              stdin=stdin, stderr=read_error, files={**mem, out: Symlink("film.srt"), "film.srt": old},
-             want={out: Symlink("film.srt"), "film.srt": None}, windows=WINDOWS_READ_ERROR),
-        Case("interrupt empties a replaced output that other names share", [name], started,
-             -signal.SIGINT, stdin=stdin, files={**fed, out: old, "other.srt": Hardlink(out)},
-             want={out: None, "other.srt": b""}, ended_by=signal.SIGINT, ended_while_writing=out,
-             windows=WINE_CTRL_C),
-        Case("write beyond the file-size limit fails and removes the output", [name], started, 1,
+             want={out: Symlink("film.srt"), "film.srt": old}, nothing_else=True,
+             windows=WINDOWS_READ_ERROR),
+        Case("write beyond the file-size limit leaves no output", [name], started, 1,
              stdin=stdin, stderr=too_large, files={**beside, name: BIG_TEXT}, want={out: None},
-             child=FILE_SIZE_LIMIT, not_on=NEEDS_FILE_SIZE_LIMIT),
-        Case("failure empties an output that other names share", [name], started, 1,
-             stdin=stdin, stderr=too_large,
-             files={**beside, name: BIG_TEXT, out: old, "other.srt": Hardlink(out)},
-             want={out: None, "other.srt": b""}, child=FILE_SIZE_LIMIT,
-             not_on=NEEDS_FILE_SIZE_LIMIT),
+             nothing_else=True, child=FILE_SIZE_LIMIT, not_on=NEEDS_FILE_SIZE_LIMIT),
+        Case("write beyond the file-size limit keeps the old output and its other names", [name],
+             started, 1, stdin=stdin, stderr=too_large, files={**beside, name: BIG_TEXT, **linked},
+             want=kept, nothing_else=True, child=FILE_SIZE_LIMIT, not_on=NEEDS_FILE_SIZE_LIMIT),
     ] + [
         # The file system may report a write it could not make only at the close.
-        Case(f"close failing after the conversion removes {kind} output", [name], started, 1,
+        Case(f"close failing after the conversion keeps {kind}", [name], started, 1,
              stdin=stdin, stderr="Error writing output file: Input/output error\n",
-             files={**beside, name: small, **files}, want={out: None},
+             files={**beside, name: small, **files}, want=want, nothing_else=True,
              waits=tool.waits_on_failure,
-             env={"LD_PRELOAD": FAIL_CALLS_LIB, "SRTKIT_FAIL_CLOSE": "/" + out},
+             env={"LD_PRELOAD": FAIL_CALLS_LIB, "SRTKIT_FAIL_CLOSE": "w"},
              not_on=NEEDS_FAIL_CALLS)
-        for kind, files in (("a new", {}), ("a replaced", {out: old}))
+        for kind, files, want in (("no output", {}, {out: None}), ("the old output", linked, kept))
     ] + [
-        # A folder that refuses the removal, its output writable: the cut
-        # conversion is emptied instead, and only where that fails too does
-        # the run say that it stays.
-        Case("interrupt in a folder that refuses the removal empties the output", [name],
-             started, -signal.SIGINT, stdin=stdin, files={**fed, out: WithMode(old, 0o666)},
-             want={out: b""}, ended_by=signal.SIGINT, ended_while_writing=out,
+        # A folder where no file can be made refuses at the open, before the
+        # conversion: the old output, writable though it is, keeps its bytes.
+        Case("folder that refuses new files keeps the old output", [name], tool.opened(name), 1,
+             stderr="Error creating output file: Permission denied\n",
+             files={**beside, name: BIG_TEXT, out: WithMode(old, 0o666)},
+             want={out: WithMode(old, 0o666)}, waits=tool.waits_on_failure,
              child=Child(unprivileged=True), not_on=NEEDS_UNWRITABLE_FOLDER),
-        Case("failure in a folder that refuses the removal empties the output", [name], started,
-             1, stdin=stdin, stderr=too_large, files=unremovable, want={out: b""},
-             child=UNPRIVILEGED_SIZE_LIMIT, not_on=NEEDS_UNWRITABLE_FOLDER),
-        Case("failure where neither removal nor emptying is let says so", [name], started, 1,
-             stdin=stdin,
-             stderr=too_large + f"Error: the incomplete output could not be removed: {out}\n",
-             files=unremovable, child=UNPRIVILEGED_SIZE_LIMIT,
-             # The first call empties the old output as the conversion starts.
-             env={"LD_PRELOAD": FAIL_CALLS_LIB, "SRTKIT_FAIL_FTRUNCATE": "2"},
-             not_on={**NEEDS_UNWRITABLE_FOLDER, **NEEDS_FAIL_CALLS}),
         Case("output FIFO whose reader goes away stays", [name], started, 1, stdin=stdin,
              stderr="Error writing output file: Broken pipe\n",
              files={**beside, name: BIG_TEXT, out: FifoReader(1)}, want={out: FifoReader(1)},
              not_on=NEEDS_FIFO),
         Case("buffers beyond the memory allowed", [name], started, 1, stdin=stdin,
              stderr="Error reading input file: Cannot allocate memory\n",
-             files={**beside, name: BIG_TEXT}, want={out: None},
+             files={**beside, name: BIG_TEXT}, want={out: None}, nothing_else=True,
              child=Child(address_limit=BUFFER_LIMIT), not_on=NEEDS_ADDRESS_LIMIT),
+    ]
+
+
+NEEDS_FUSE = {"windows": "FUSE, and O_TMPFILE, are Linux's"}
+
+
+def no_unnamed_file_cases(tool):
+    """On a file system that makes no unnamed file, the new file has a hidden
+    name beside the output until it is whole: a failure or an interrupt removes
+    it, and a whole one takes the output's name."""
+    beside, stdin = tool.beside, tool.answers
+    name, out = "big.txt", "big.txt" + tool.suffix
+    started = tool.opened(name) + tool.confirmation
+    old = b"old\r\n"
+    kept = {out: old, "other.srt": old}
+    return [
+        Case("no unnamed file: the output replaced", [name], started + tool.done, 0,
+             stdin=stdin, files={**beside, name: BIG_TEXT, out: old, "other.srt": Hardlink(out)},
+             want={out: tool.convert(BIG_TEXT), "other.srt": old}, nothing_else=True, fuse=True,
+             not_on=NEEDS_FUSE),
+        Case("no unnamed file: an interrupt removes the hidden file", [name], started,
+             -signal.SIGINT, stdin=stdin,
+             files={**beside, name: Fifo(BIG_TEXT), out: old, "other.srt": Hardlink(out)},
+             want=kept, ended_by=signal.SIGINT, ended_while_writing=True, nothing_else=True,
+             fuse=True, not_on=NEEDS_FUSE),
+        Case("no unnamed file: a failed write removes the hidden file", [name], started, 1,
+             stdin=stdin, stderr="Error writing output file: File too large\n",
+             files={**beside, name: BIG_TEXT}, want={out: None}, nothing_else=True,
+             child=FILE_SIZE_LIMIT, fuse=True, not_on=NEEDS_FUSE),
     ]
 
 

@@ -110,6 +110,38 @@ class FullDevice:
 FULL_DEVICE = os.makedev(1, 7)
 
 
+@dataclasses.dataclass
+class Pipe:
+    """A named pipe that nobody opens."""
+
+
+@dataclasses.dataclass
+class Socket:
+    """A socket bound at the name, as a program that serves on it makes one."""
+
+
+@dataclasses.dataclass
+class Owned:
+    """What content makes, owned by another user (uid, and its group too).
+    Only root may give a file away: elsewhere the case is skipped."""
+    uid: int
+    content: object
+
+
+@dataclasses.dataclass
+class WithAcl:
+    """A file's bytes and its access ACL in setfacl's short form; as a wanted
+    file, the ACL must hold those entries."""
+    data: bytes
+    acl: str
+
+
+# Users of the cases run as two others than root: one who runs the tool and
+# one who has put files where the first works (nobody and the one below).
+RUNNER = 65534
+OTHER = 65533
+
+
 @dataclasses.dataclass(frozen=True)
 class Child:
     """How the tool's process starts, where it differs from the harness's own."""
@@ -120,6 +152,7 @@ class Child:
     umask: int = None  # its file mode creation mask; None: the harness's own
     address_limit: int = 0  # bytes of address space it may map; 0: no limit
     file_size_limit: int = 0  # bytes its files may reach; 0: no limit
+    user: int = None  # run as that user (and group) in a folder it may write; root only
 
 
 @dataclasses.dataclass
@@ -140,8 +173,9 @@ class Case:
     # SIGINT reaches the console handler as Ctrl-C, and any other kills it.
     ended_by: int = 0
     # With ended_by and a Fifo input: the signal comes once the tool has read
-    # all the input and this file holds bytes, in the middle of the conversion.
-    ended_while_writing: str = ""
+    # all the input and written bytes of its output, in the middle of the
+    # conversion.
+    ended_while_writing: bool = False
     child: Child = Child()
     locale: str = ""  # one of TEST_LOCALES to run in instead of LOCALE
     # Variables set for the run (None: unset), over those run_case gives every case.
@@ -149,6 +183,16 @@ class Case:
     # Standard error goes into the pipe of standard output, and stdout then stderr
     # are expected there as one text: what a console or a log shows. Not with waits.
     merged: bool = False
+    # The folder must hold nothing but the case's files and the wanted ones: no
+    # file of the run's is left beside the output.
+    nothing_else: bool = False
+    # The case's folder: its mode (with the sticky or set-group-ID bit), its owner,
+    # its default ACL in setfacl's short form; and whether it lies on a FUSE
+    # file system that makes no unnamed files (bindfs over a folder of its own).
+    folder_mode: int = None
+    folder_owner: int = None
+    default_acl: str = ""
+    fuse: bool = False
     windows: dict = dataclasses.field(default_factory=dict)  # fields that differ on Windows
     # "posix", "windows", "wine" or "asan" -> why
     not_on: dict = dataclasses.field(default_factory=dict)
@@ -244,12 +288,39 @@ def reading(pid, file):
     return False
 
 
+def written(pid):
+    """The bytes in the regular files that pid, or a process it started, holds
+    open for writing: a run's new file has no name to look for. A wine program
+    holds, besides its server, the descriptor of each file it has written to."""
+    total = 0
+    for p in _tree(pid):
+        try:
+            fds = os.listdir(f"/proc/{p}/fd")
+        except OSError:
+            continue
+        for fd in fds:
+            try:
+                with open(f"/proc/{p}/fdinfo/{fd}") as f:
+                    flags = int(f.read().split("flags:")[1].split()[0], 8)
+                st = os.stat(f"/proc/{p}/fd/{fd}")
+            except (OSError, IndexError, ValueError):
+                continue
+            if flags & os.O_ACCMODE != os.O_RDONLY and stat.S_ISREG(st.st_mode):
+                total += st.st_size
+    return total
+
+
 def _sees_reads(case):
     """Whether the run needs reading() to tell when the tool waits."""
     return case.waits is not None or (case.ended_by and not case.ended_while_writing)
 
 
 # Running a case.
+
+def _made(content):
+    """What content makes, whoever owns it."""
+    return content.content if isinstance(content, Owned) else content
+
 
 def _make(path, content):
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -272,9 +343,41 @@ def _make(path, content):
             f.truncate(content.size)
     elif isinstance(content, FullDevice):
         _make_full_device(path)
+    elif isinstance(content, Pipe):
+        os.mkfifo(path)
+    elif isinstance(content, Socket):
+        import socket
+        with socket.socket(socket.AF_UNIX) as sock:
+            sock.bind(path)
+    elif isinstance(content, Owned):
+        _needs_root("to give a file to another user")
+        _make(path, content.content)
+        os.lchown(path, content.uid, content.uid)
+    elif isinstance(content, WithAcl):
+        _make(path, content.data)
+        _setfacl("-m", content.acl, path)
     else:
         with open(path, "wb") as f:
             f.write(content)
+
+
+def _needs_root(why):
+    if os.geteuid() != 0:
+        raise unittest.SkipTest(f"needs root {why}")
+
+
+def _setfacl(*args):
+    if not shutil.which("setfacl"):
+        raise unittest.SkipTest("no setfacl (Debian's acl)")
+    proc = subprocess.run(["setfacl", *args], capture_output=True)
+    if proc.returncode != 0:
+        raise unittest.SkipTest(f"the file system keeps no ACL: {proc.stderr!r}")
+
+
+def acl_entries(path):
+    """The entries of the file's access ACL, as getfacl lists them."""
+    out = subprocess.run(["getfacl", "-cp", path], capture_output=True, check=True).stdout
+    return {line for line in out.decode().split() if line and not line.startswith("#")}
 
 
 def _make_full_device(path):
@@ -295,7 +398,11 @@ def run_case(case, folder):
         name = case.exe_name + (".exe" if IS_WINDOWS else "")
     exe = os.path.join(folder, name)
     os.makedirs(os.path.dirname(exe), exist_ok=True)
+    if case.fuse:
+        _mount_fuse(folder)
     shutil.copy(TOOL, exe)
+    if case.default_acl:
+        _setfacl("-d", "-m", case.default_acl, folder)
     for name, content in case.files.items():
         _make(os.path.join(folder, name), content)
     # A home and a configuration folder of the case's own: no settings of the user's.
@@ -309,6 +416,16 @@ def run_case(case, folder):
         else:
             env[key] = value
     prefix = list(EMULATOR)
+    if case.child.user is not None:
+        _needs_root("to run as another user")
+        if "LD_PRELOAD" in env:
+            env["LD_PRELOAD"] = shutil.copy(env["LD_PRELOAD"], folder)
+        prefix = [f"--reuid={case.child.user}", f"--regid={case.child.user}", "--clear-groups"]
+        prefix = ["setpriv"] + prefix + list(EMULATOR)
+    if case.folder_mode is not None:
+        os.chmod(folder, case.folder_mode)
+    if case.folder_owner is not None:
+        os.chown(folder, case.folder_owner, case.folder_owner)
     if case.child.unprivileged:
         # A user who cannot read the build folder (under a /root of mode 700)
         # still loads a preloaded library: it goes beside the tool.
@@ -320,8 +437,9 @@ def run_case(case, folder):
     if UNDER_QEMU and "LD_PRELOAD" in env:
         # Through qemu to the guest's loader: the host's would take it for qemu.
         env["QEMU_SET_ENV"] = "LD_PRELOAD=" + env.pop("LD_PRELOAD")
-    pipes = [_Pipe(os.path.join(folder, name), content) for name, content in case.files.items()
-             if isinstance(content, (Fifo, FifoReader))]
+    pipes = [_Pipe(os.path.join(folder, name), _made(content))
+             for name, content in case.files.items()
+             if isinstance(_made(content), (Fifo, FifoReader))]
     try:
         if case.waits is None and not case.ended_by:
             return _run_with_streams(prefix + [exe] + case.argv, folder, env, case)
@@ -330,6 +448,19 @@ def run_case(case, folder):
         for pipe in pipes:
             pipe.close()
         os.chmod(folder, 0o755)
+
+
+def _mount_fuse(folder):
+    """bindfs of a folder of its own over the case's folder: a FUSE file system,
+    which makes no unnamed files (O_TMPFILE gives EOPNOTSUPP)."""
+    if not shutil.which("bindfs") or not os.path.exists("/dev/fuse"):
+        raise unittest.SkipTest("no bindfs or no /dev/fuse here")
+    backing = folder + ".backing"
+    os.makedirs(backing)
+    os.makedirs(folder, exist_ok=True)
+    proc = subprocess.run(["bindfs", backing, folder], capture_output=True)
+    if proc.returncode != 0:
+        raise unittest.SkipTest(f"bindfs cannot mount here: {proc.stderr!r}")
 
 
 class _Pipe:
@@ -366,6 +497,13 @@ class _Pipe:
 
     def close(self):
         self.done.set()
+        if not self.feeds and self.thread.is_alive():
+            # A reader still waiting for a writer, the tool having refused the
+            # pipe, is let go by a writer that comes and goes at once.
+            try:
+                os.close(os.open(self.path, os.O_WRONLY | os.O_NONBLOCK))
+            except OSError:
+                pass
         self.thread.join(timeout=60)
 
 
@@ -419,10 +557,6 @@ def _run_holding_stdin(cmd, folder, env, case, pipes):
     Returns what subprocess.run would, with .waited telling whether the tool
     printed all its expected output and then waited in a read of its standard
     input. With case.ended_by, the run is then ended by that signal."""
-    # What the output held before the run: only bytes beyond it are the tool's.
-    written = os.path.join(folder, case.ended_while_writing)
-    old_size = os.path.getsize(written) if case.ended_while_writing and os.path.exists(written) else 0
-
     proc = subprocess.Popen(cmd, cwd=folder, env=env, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             preexec_fn=_child_setup(case.child))
@@ -445,11 +579,11 @@ def _run_holding_stdin(cmd, folder, env, case, pipes):
         if not case.ended_while_writing:
             return reading(proc.pid, stdin)
         # The tool cannot finish before its input ends: once it has taken all
-        # of it and written more than the output held, it is in the middle of
-        # the conversion. Neither holds before the tool has opened both files.
+        # of it and written some of its output, it is in the middle of the
+        # conversion. Neither holds before the tool has opened both files.
         feeding = [pipe for pipe in pipes if pipe.feeds]
         return (bool(feeding) and all(pipe.drained() for pipe in feeding)
-                and os.path.exists(written) and os.path.getsize(written) > old_size)
+                and written(proc.pid) > 0)
 
     waited = False
     deadline = time.monotonic() + 60
@@ -504,6 +638,9 @@ class EndToEnd(unittest.TestCase):
             self.assertTrue(os.path.isdir(os.path.join(TEST_LOCALES, case.locale)),
                             f"no locale {case.locale} in {TEST_LOCALES!r}")
         folder = os.path.join(self.folder, "case")
+        # After the files are checked, before the folder goes.
+        self.addCleanup(lambda: os.path.ismount(folder) and subprocess.run(
+            ["fusermount", "-u", folder], check=True))
         proc = run_case(case, folder)
         if UNDER_QEMU:
             # qemu's own word on a signal that dumps core, not the tool's.
@@ -520,6 +657,19 @@ class EndToEnd(unittest.TestCase):
             self.assertEqual(case.waits, proc.waited, "waits for Enter")
         for name, want in case.want.items():
             self.check_file(os.path.join(folder, name), name, want)
+        if case.nothing_else:
+            self.check_nothing_else(folder, case)
+
+    def check_nothing_else(self, folder, case):
+        exe = case.exe_name + (".exe" if IS_WINDOWS else "") if case.exe_name else TOOL
+        expected = {os.path.basename(exe) if not case.exe_name else exe.split("/")[0]}
+        expected |= {name.split("/")[0] for name in case.files}
+        expected |= {name.split("/")[0] for name, want in case.want.items() if want is not None}
+        # wine's server removes a closed file a moment after the program's end.
+        deadline = time.monotonic() + (10 if UNDER_WINE else 0)
+        while set(os.listdir(folder)) - expected and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(set(), set(os.listdir(folder)) - expected, "files left beside the output")
 
     def check_file(self, path, name, want):
         if want is None:
@@ -537,6 +687,13 @@ class EndToEnd(unittest.TestCase):
             st = os.lstat(path)
             self.assertTrue(stat.S_ISCHR(st.st_mode) and st.st_rdev == FULL_DEVICE,
                             f"{name} is the full device made for the case")
+        elif isinstance(want, Owned):
+            self.assertEqual(want.uid, os.lstat(path).st_uid, f"{name}'s owner")
+            self.check_file(path, name, want.content)
+        elif isinstance(want, WithAcl):
+            with open(path, "rb") as f:
+                self.assertEqual(native(want.data), f.read(), name)
+            self.assertLessEqual(set(want.acl.split(",")), acl_entries(path), f"{name}'s ACL")
         elif isinstance(want, WithMode):
             with open(path, "rb") as f:
                 self.assertEqual(native(want.data), f.read(), name)

@@ -26,9 +26,15 @@ static_assert(sizeof(off_t) == 8, "off_t must have 64 bits");
 namespace platform {
 namespace {
 
-bool is_directory(int fd) {
+// A directory opens for reading on POSIX, but is no input.
+int refuse_directory(int fd) {
   struct stat st {};
-  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    (void)close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
 }
 
 // The path of the running executable, whatever its length.
@@ -43,16 +49,6 @@ bool executable_path(std::string& path) {
     }
     buf.resize(buf.size() * 2);
   }
-}
-
-// The file a name leads to, every link resolved; the name itself when that
-// cannot be told (a path beyond PATH_MAX).
-std::string resolved(const std::string& path) {
-  char* full = realpath(path.c_str(), nullptr);
-  if (full == nullptr) return path;
-  std::string target(full);
-  std::free(full);
-  return target;
 }
 
 void (*interrupt_action)() = nullptr;
@@ -140,23 +136,6 @@ std::string multibyte_console_name(const std::string& name) {
   return shown;
 }
 
-// One byte far beyond any real size; see platform.h.
-constexpr off_t kLockOffset = off_t{1} << 62;
-
-Lock lock_byte(int fd, short type) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Lock::none;
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = kLockOffset;
-  lock.l_len = 1;
-  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return Lock::held;
-  // Any other failure (ENOLCK, EOPNOTSUPP: NFS without its lock daemon) is a
-  // file system that keeps no locks: runs there are not kept apart.
-  return errno == EAGAIN || errno == EACCES ? Lock::in_use : Lock::none;
-}
-
 }  // namespace
 
 void init_runtime() {
@@ -195,14 +174,24 @@ void print_error_now(std::string_view text) {
   (void)write_all(STDERR_FILENO, text.data(), text.size());
 }
 
+const char* error_text(int err) { return std::strerror(err); }
+
 int open_input(const Path& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0 && is_directory(fd)) {
-    close_file(fd);
-    errno = EISDIR;
-    return -1;
-  }
-  return fd;
+  return refuse_directory(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+bool open_folder(const Path& path, Folder& folder, Path& name) {
+  const std::size_t cut = path.rfind('/');
+  const Path dir = cut == Path::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  name = cut == Path::npos ? path : path.substr(cut + 1);
+  // "clips/" names the folder itself.
+  if (name.empty()) name = ".";
+  folder.fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return folder.fd >= 0;
+}
+
+int open_input(const Folder& folder, const Path& name) {
+  return refuse_directory(openat(folder.fd, name.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
 long long read_some(int fd, char* buf, std::size_t size) {
@@ -223,71 +212,10 @@ long long write_some(int fd, const char* buf, std::size_t size) {
 
 bool close_file(int fd) { return close(fd) == 0; }
 
-int duplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
-
-Lock lock_for_reading(int fd) { return lock_byte(fd, F_RDLCK); }
-
-Lock lock_for_writing(int fd) { return lock_byte(fd, F_WRLCK); }
-
-bool still_named(const Path& path, int fd) {
-  struct stat named {};
-  struct stat open {};
-  return stat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 && open.st_nlink > 0 &&
-         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
-}
-
-int open_output(const Path& path, Output& out) {
-  // May wait for a pipe's reader, so interrupts stay live: nothing is ours yet.
-  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  bool created = false;
-  if (fd < 0 && errno == ENOENT) {
-    // Not O_EXCL: a link to a file that does not exist yet must still create it.
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    created = fd >= 0;
-  }
-  if (fd < 0) return -1;
-  struct stat st {};
-  (void)fstat(fd, &st);
-  // Made before interrupts wait: the swap below allocates nothing.
-  std::string target = resolved(path);
-  hold_interrupts();
-  out.fd = fd;
-  out.created = created;
-  out.target.swap(target);
-  out.device = st.st_dev;
-  out.inode = st.st_ino;
-  release_interrupts();
-  return fd;
-}
-
-bool empty_output(int fd) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0) return false;
-  return !S_ISREG(st.st_mode) || ftruncate(fd, 0) == 0;
-}
-
-bool same_file(int fd1, int fd2) {
-  struct stat st1 {};
-  struct stat st2 {};
-  return fstat(fd1, &st1) == 0 && fstat(fd2, &st2) == 0 && st1.st_dev == st2.st_dev &&
-         st1.st_ino == st2.st_ino;
-}
-
 std::size_t size_hint(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
   return static_cast<std::size_t>(st.st_size);
-}
-
-bool remove_output(const Output& out) {
-  struct stat st {};
-  if (lstat(out.target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != out.device ||
-      st.st_ino != out.inode) {
-    return false;  // the name leads elsewhere now
-  }
-  // Another name would keep a cut conversion.
-  if (st.st_nlink > 1 && ftruncate(out.fd, 0) != 0) return false;
-  return unlink(out.target.c_str()) == 0;
 }
 
 void handle_interrupts(void (*on_interrupt)()) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "platform.h"
 #include "platform_windows_detail.h"
@@ -33,14 +34,61 @@ int refused_open(const Path& path) {
 // handler for good: the process ends while the handler holds it.
 SRWLOCK interrupt_lock = SRWLOCK_INIT;
 void (*interrupt_action)() = nullptr;
+volatile LONG cleaning_up = 0;
 
 // Runs on a thread of its own. Returning FALSE lets the system's own handler
 // end the process.
 BOOL WINAPI on_console_event(DWORD event) {
   if (!console_event_ends_run(event)) return FALSE;
   AcquireSRWLockExclusive(&interrupt_lock);
+  InterlockedExchange(&cleaning_up, 1);
   interrupt_action();
   return FALSE;
+}
+
+// The C runtime's mapping, but for the full disk: it leaves ERROR_HANDLE_DISK_FULL
+// as EINVAL.
+int errno_of(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_CURRENT_DIRECTORY:
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_CANNOT_MAKE:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NOT_ENOUGH_QUOTA:
+      return ENOMEM;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_DIR_NOT_EMPTY:
+      return ENOTEMPTY;
+    default:
+      // From a write-protected disk to a sharing violation.
+      return error >= ERROR_WRITE_PROTECT && error <= ERROR_SHARING_BUFFER_EXCEEDED ? EACCES
+                                                                                    : EINVAL;
+  }
 }
 
 // UTF-8 in UTF-16; a byte that is no UTF-8 becomes U+FFFD.
@@ -54,27 +102,6 @@ std::wstring wide_text(std::string_view utf8) {
 }
 
 HANDLE os_handle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
-
-bool file_id(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
-  return GetFileInformationByHandle(file, &info) != 0;
-}
-
-bool same_id(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
-}
-
-// One byte far beyond any real size; see platform.h.
-Lock lock_byte(int fd, DWORD flags) {
-  const HANDLE file = os_handle(fd);
-  if (GetFileType(file) != FILE_TYPE_DISK) return Lock::none;
-  OVERLAPPED at{};
-  at.OffsetHigh = 1u << 30;  // 2^62
-  if (LockFileEx(file, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return Lock::held;
-  // Any other failure is a file system that keeps no locks: runs there are
-  // not kept apart.
-  return GetLastError() == ERROR_LOCK_VIOLATION ? Lock::in_use : Lock::none;
-}
 
 // The runtime's reads and writes take an unsigned count.
 unsigned clamp_count(std::size_t size) {
@@ -157,92 +184,29 @@ long long read_some(int fd, char* buf, std::size_t size) {
   return _read(fd, buf, clamp_count(size));
 }
 
-// The console handler runs beside this thread: it empties the output between
-// two writes, and takes the lock for good, so that no write follows.
+// Through the system, not the runtime: a write that the disk took only part of
+// returns that part, where wine's runtime fails it with EINVAL.
 long long write_some(int fd, const char* buf, std::size_t size) {
-  AcquireSRWLockShared(&interrupt_lock);
-  const long long n = _write(fd, buf, clamp_count(size));
-  ReleaseSRWLockShared(&interrupt_lock);
-  return n;
+  DWORD written = 0;
+  if (WriteFile(os_handle(fd), buf, clamp_count(size), &written, nullptr) == 0) {
+    (void)failed_with_system_error();
+    return -1;
+  }
+  return written;
 }
 
 bool close_file(int fd) { return _close(fd) == 0; }
 
-int duplicate(int fd) { return _dup(fd); }
-
-Lock lock_for_reading(int fd) { return lock_byte(fd, 0); }
-
-Lock lock_for_writing(int fd) { return lock_byte(fd, LOCKFILE_EXCLUSIVE_LOCK); }
-
-// Only a file on a disk is locked, and so only one is checked.
-bool still_named(const Path& path, int fd) {
-  if (GetFileType(os_handle(fd)) != FILE_TYPE_DISK) return true;
-  FILE_STANDARD_INFO standard{};
-  if (!GetFileInformationByHandleEx(os_handle(fd), FileStandardInfo, &standard, sizeof standard) ||
-      standard.DeletePending) {
-    return false;
-  }
-  const HANDLE named = CreateFileW(extended_length_path(path).c_str(), 0,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (named == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION a{};
-  BY_HANDLE_FILE_INFORMATION b{};
-  const bool same = file_id(named, a) && file_id(os_handle(fd), b) && same_id(a, b);
-  CloseHandle(named);
-  return same;
+bool failed_with_system_error() {
+  errno = errno_of(GetLastError());
+  return false;
 }
 
-// Opened with DELETE access and delete sharing, the output can be marked for
-// deletion through its own handle, from the console handler's thread too. Where
-// the system refuses that (another program holds the file and shares no
-// deletion), the runtime's own open gives the file, which can then only be
-// emptied, or the error.
-int open_output(const Path& path, Output& out) {
-  const Path name = extended_length_path(path);
-  Output opened;
-  const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
-  if (file != INVALID_HANDLE_VALUE) {
-    opened.fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (opened.fd < 0) CloseHandle(file);
-    opened.created = opened.fd >= 0 && created;
-  } else {
-    opened.fd = _wopen(name.c_str(), _O_WRONLY | _O_BINARY);
-    if (opened.fd < 0 && errno == ENOENT) {
-      opened.fd = _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
-      opened.created = opened.fd >= 0;
-    }
-    if (opened.fd < 0) return refused_open(name);
-  }
-  if (opened.fd < 0) return -1;
-  AcquireSRWLockExclusive(&interrupt_lock);
-  out = opened;
-  ReleaseSRWLockExclusive(&interrupt_lock);
-  return out.fd;
-}
+bool interrupt_under_way() { return cleaning_up != 0; }
 
-bool empty_output(int fd) {
-  const HANDLE file = os_handle(fd);
-  if (GetFileType(file) != FILE_TYPE_DISK) return true;
-  FILE_END_OF_FILE_INFO empty{};
-  return SetFileInformationByHandle(file, FileEndOfFileInfo, &empty, sizeof empty) != 0;
-}
-
-// Marked through its handle, the file goes when the last handle to it closes,
-// at the latest when the process ends. A handle opened without DELETE access
-// cannot mark it.
-bool remove_output(const Output& out) {
-  const HANDLE file = os_handle(out.fd);
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (out.fd < 0 || GetFileType(file) != FILE_TYPE_DISK || !file_id(file, info)) return false;
-  // Another name would keep a cut conversion.
-  if (info.nNumberOfLinks > 1 && !empty_output(out.fd)) return false;
-  FILE_DISPOSITION_INFO remove{};
-  remove.DeleteFile = TRUE;
-  return SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove) != 0;
+const char* error_text(int err) {
+  if (err == kHeldByAnotherProgram) return "Another program has the file open";
+  return std::strerror(err);
 }
 
 bool console_event_ends_run(unsigned long event) {
@@ -266,13 +230,6 @@ void handle_interrupts(void (*on_interrupt)()) {
 void hold_interrupts() { AcquireSRWLockExclusive(&interrupt_lock); }
 
 void release_interrupts() { ReleaseSRWLockExclusive(&interrupt_lock); }
-
-// A file's identity is its volume's serial number and its index on that volume.
-bool same_file(int fd1, int fd2) {
-  BY_HANDLE_FILE_INFORMATION info1{};
-  BY_HANDLE_FILE_INFORMATION info2{};
-  return file_id(os_handle(fd1), info1) && file_id(os_handle(fd2), info2) && same_id(info1, info2);
-}
 
 std::size_t size_hint(int fd) {
   struct _stat64 st {};

@@ -13,4 +13,15 @@ Path extended_length_path(const Path& path);
 // process, so that the output is cleaned up first.
 bool console_event_ends_run(unsigned long event);
 
+// Sets errno from the thread's last system error as the C runtime maps it, but
+// a full disk by either of its codes; returns false.
+bool failed_with_system_error();
+
+// The errno of an output that another program holds open, which the system
+// reports only as "access denied". The runtime maps no system error to it.
+inline constexpr int kHeldByAnotherProgram = EBUSY;
+
+// Whether the console handler is cleaning up: the process ends right after.
+bool interrupt_under_way();
+
 }  // namespace platform
