@@ -1,9 +1,11 @@
 # Shortcuts over the CMake presets. Each of the targets below first installs
 # the Debian packages of its list, deps/TARGET.txt, that the machine lacks
 # (tools/deps.sh; SRTKIT_NO_INSTALL=1 turns that off).
-.PHONY: demo test test-package test-asan test-windows package package-windows fuzz lint bench \
-	release dev asan windows fuzz-build
+.PHONY: demo test test-package test-asan test-windows test-cross package package-windows fuzz \
+	lint bench release dev asan windows fuzz-build
 
+# The architectures that make test-cross builds for; CI takes i386 and s390x.
+CROSS_ARCHS ?= i386 armhf arm64 ppc64el s390x
 # Seconds each fuzz target runs; CI uses a shorter run.
 FUZZ_SECONDS ?= 600
 
@@ -44,11 +46,23 @@ test-windows:
 	$(call build,windows)
 	$(call run_tests,windows)
 
-# The .tar.gz and .deb for Linux, the .zip for Windows, in build/*/packages/.
+# Each of CROSS_ARCHS built with Debian's cross compiler, its suite run under
+# qemu-user, every output compared with the native release build's.
+test-cross:
+	@$(deps) test-cross
+	$(call build,release)
+	bash tests/cross.sh build/release $(CROSS_ARCHS)
+
+# The .tar.gz of the release build and the .deb of the source package for
+# Linux, the .zip for Windows, in build/*/packages/. The .tar.gz's times are
+# the last commit's, or without git those of debian/changelog's entry; the
+# .deb's are always the latter.
 package:
 	@$(deps) package
 	$(call build,release)
-	cpack --preset release
+	SOURCE_DATE_EPOCH=$$(git log -1 --format=%ct 2>/dev/null || \
+	  dpkg-parsechangelog -STimestamp) cpack --preset release
+	sh tools/build-deb.sh build/release/packages
 
 package-windows:
 	@$(deps) package-windows

@@ -6,15 +6,18 @@
 # difference and the counts; fails when there is any difference.
 # Usage: bench/compare_builds.sh OLD NEW INPUT...
 # OLD and NEW hold linecue, cueflat and cuenodeco (or the .exe of each); EMULATOR
-# (for instance the Windows build's wine command) runs them; WORK is the scratch
-# folder (build/compare).
+# (for instance the Windows build's wine command) runs them, NEW_EMULATOR (qemu
+# for a cross build) those of NEW alone; WORK is the scratch folder (build/compare).
 set -euo pipefail
 old=$(realpath "$1") new=$(realpath "$2")
 shift 2
 work=${WORK:-build/compare}
-read -r -a emulator <<<"${EMULATOR:-}"
+read -r -a old_emulator <<<"${EMULATOR:-}"
+read -r -a new_emulator <<<"${NEW_EMULATOR:-${EMULATOR:-}}"
 # An interval of 0 counts as none given, and is asked for: 1e-300 adds nothing.
-timings=("2.33 0.55" "1 0.5" "0.1 1e-300" "0.001 0.001" "3599.9 0.1" "2e11 3e11" "1e17 1e-300")
+# 0.001 0.001 and 0.01 0.003 came out a millisecond short where doubles kept 80 bits.
+timings=("2.33 0.55" "1 0.5" "0.1 1e-300" "0.001 0.001" "0.01 0.003" "3599.9 0.1" "2e11 3e11"
+  "1e17 1e-300")
 exe=""
 [ -e "$old/linecue.exe" ] && exe=.exe
 
@@ -25,7 +28,8 @@ runs=0 outputs=0 differences=0
 # status in $work/BUILD/.
 run() {
   local build=$1 tool=$2 input=$3 suffix=$4 folder="$work/$1" name=${3##*/} dir=$old
-  [ "$build" = new ] && dir=$new
+  local emulator=("${old_emulator[@]}")
+  [ "$build" = new ] && dir=$new emulator=("${new_emulator[@]}")
   rm -rf "$folder" && mkdir -p "$folder"
   cp "$dir/$tool$exe" "$folder/"
   [ $# -eq 6 ] && printf 'length=%s\ninterval=%s\n' "$5" "$6" >"$folder/initsrt.txt"

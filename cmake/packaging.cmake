@@ -1,12 +1,11 @@
 # Installation and packages. linecue reads initsrt.txt from the folder of its
 # executable, so every layout puts the settings there, as a file or as a link.
 #
-# Windows: the .zip, one folder that works where it is unpacked, with a read-me
-# for drag-and-drop use. Linux: `cmake --install` and the .tar.gz have the
-# portable layout (bin/ with initsrt.txt beside the programs, compressed man
-# pages); the .deb has Debian's (below). All three come from CPack: install
-# components tell which files go where, cmake/package_options.cmake which
-# components each generator packs.
+# Windows: `cmake --install` and the .zip, one folder that works where it is
+# unpacked, with a read-me for drag-and-drop use. Linux: `cmake --install`
+# gives Debian's layout, which the source package (debian/) installs as it
+# is; the .tar.gz, from CPack, packs the portable layout of the component
+# portable (bin/ with initsrt.txt beside the programs, compressed man pages).
 set(package_texts ${CMAKE_BINARY_DIR}/package)
 # Every directory's mode is set, not taken from the builder's umask; install()
 # sets those of the files (0644, programs 0755).
@@ -42,95 +41,62 @@ else()
     list(APPEND man_pages ${package_texts}/${tool}.1.gz)
   endforeach()
 
-  # The Debian changelog of a package made from these sources: its one entry
-  # carries the project's version. The date is the build's, or SOURCE_DATE_EPOCH.
-  string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-  configure_file(packaging/changelog.in ${package_texts}/changelog @ONLY)
-
   add_custom_command(
-    OUTPUT ${man_pages} ${package_texts}/changelog.gz
-    COMMAND ${GZIP} -9nkf linecue.1 cueflat.1 cuenodeco.1 changelog
+    OUTPUT ${man_pages}
+    COMMAND ${GZIP} -9nkf linecue.1 cueflat.1 cuenodeco.1
     DEPENDS ${package_texts}/linecue.1 ${package_texts}/cueflat.1 ${package_texts}/cuenodeco.1
-            ${package_texts}/changelog
     WORKING_DIRECTORY ${package_texts}
-    COMMENT "Compressing the man pages and the changelog")
-  add_custom_target(package_texts ALL DEPENDS ${man_pages} ${package_texts}/changelog.gz)
+    COMMENT "Compressing the man pages")
+  add_custom_target(package_texts ALL DEPENDS ${man_pages})
 
-  # The portable layout, the one `cmake --install` gives.
-  install(TARGETS linecue cueflat cuenodeco RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-          COMPONENT portable)
-  install(FILES examples/initsrt.txt DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT portable)
-  install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT portable)
-  install(FILES LICENSE DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
-
-  # Debian's layout, from the root: the settings are a conffile in /etc, which
+  # Debian's layout, the one `cmake --install` gives (GNUInstallDirs; with the
+  # prefix /usr the settings go to /etc): the settings are a conffile, which
   # dpkg keeps when edited. linecue looks in the folder of its resolved
-  # executable, so the programs live in /usr/lib/srtkit, where initsrt.txt is a
-  # link to the conffile, and /usr/bin holds links to the programs.
-  set(deb_links ${package_texts}/deb)
-  set(deb_settings /etc/${PROJECT_NAME}/initsrt.txt)
-  set(deb_libexec usr/lib/${PROJECT_NAME})
-  file(MAKE_DIRECTORY ${deb_links}/bin ${deb_links}/lib)
-  file(CREATE_LINK ${deb_settings} ${deb_links}/lib/initsrt.txt SYMBOLIC)
+  # executable, so the programs live in lib/srtkit, where initsrt.txt is a link
+  # to the settings, and bin/ holds links to the programs.
+  set(libexec lib/${PROJECT_NAME})
+  set(settings_dir ${CMAKE_INSTALL_FULL_SYSCONFDIR}/${PROJECT_NAME})
+  set(links ${package_texts}/links)
+  file(MAKE_DIRECTORY ${links}/bin ${links}/lib)
+  file(CREATE_LINK ${settings_dir}/initsrt.txt ${links}/lib/initsrt.txt SYMBOLIC)
   foreach(tool linecue cueflat cuenodeco)
-    file(CREATE_LINK ../lib/${PROJECT_NAME}/${tool} ${deb_links}/bin/${tool} SYMBOLIC)
-    install(FILES ${deb_links}/bin/${tool} DESTINATION usr/bin COMPONENT deb EXCLUDE_FROM_ALL)
+    file(CREATE_LINK ../${libexec}/${tool} ${links}/bin/${tool} SYMBOLIC)
+    install(FILES ${links}/bin/${tool} DESTINATION ${CMAKE_INSTALL_BINDIR})
   endforeach()
-  install(TARGETS linecue cueflat cuenodeco RUNTIME DESTINATION ${deb_libexec}
-          COMPONENT deb EXCLUDE_FROM_ALL)
-  install(FILES ${deb_links}/lib/initsrt.txt DESTINATION ${deb_libexec}
-          COMPONENT deb EXCLUDE_FROM_ALL)
-  install(FILES examples/initsrt.txt DESTINATION etc/${PROJECT_NAME}
-          COMPONENT deb EXCLUDE_FROM_ALL)
-  install(FILES ${man_pages} DESTINATION usr/share/man/man1 COMPONENT deb EXCLUDE_FROM_ALL)
+  install(TARGETS linecue cueflat cuenodeco RUNTIME DESTINATION ${libexec})
+  install(FILES ${links}/lib/initsrt.txt DESTINATION ${libexec})
+  install(FILES examples/initsrt.txt DESTINATION ${settings_dir})
+  install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   # "Open With" in the file managers and launchers take a file to a tool in a
   # terminal, as a drop onto the .exe does on Windows. The entries list no
   # types: GLib makes the first entry listed for a type its default, so any
   # MimeType line could take a double-click on a text file from the editor.
   install(FILES packaging/linecue.desktop packaging/cueflat.desktop packaging/cuenodeco.desktop
-          DESTINATION usr/share/applications COMPONENT deb EXCLUDE_FROM_ALL)
-  install(FILES packaging/srtkit.svg DESTINATION usr/share/icons/hicolor/scalable/apps
-          COMPONENT deb EXCLUDE_FROM_ALL)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES packaging/srtkit.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(FILES debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-  # The copyright file in Debian's machine-readable format, its licence text
-  # taken from LICENSE: the paragraphs after the copyright line, indented, an
-  # empty line written as " .".
-  file(READ LICENSE license)
-  string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)\n\n(.*[^\n])" _ "${license}")
-  set(copyright_holder "${CMAKE_MATCH_1}")
-  string(REPLACE "\n\n" "\n.\n" expat_text "${CMAKE_MATCH_2}")
-  string(REPLACE "\n" "\n " expat_text " ${expat_text}")
-  configure_file(packaging/copyright.in ${package_texts}/copyright @ONLY)
-  install(FILES ${package_texts}/copyright ${package_texts}/changelog.gz
-          DESTINATION usr/share/doc/${PROJECT_NAME} COMPONENT deb EXCLUDE_FROM_ALL)
-  file(WRITE ${package_texts}/conffiles "${deb_settings}\n")
+  # The .tar.gz's portable layout: bin/ with initsrt.txt beside the programs.
+  install(TARGETS linecue cueflat cuenodeco RUNTIME DESTINATION bin COMPONENT portable
+          EXCLUDE_FROM_ALL)
+  install(FILES examples/initsrt.txt DESTINATION bin COMPONENT portable EXCLUDE_FROM_ALL)
+  install(FILES ${man_pages} DESTINATION share/man/man1 COMPONENT portable EXCLUDE_FROM_ALL)
+  install(FILES LICENSE DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR morrowick)
-set(CPACK_PACKAGE_CONTACT "${PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_HOMEPAGE_URL "${MAKER_URL}")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)
 else()
-  set(CPACK_GENERATOR TGZ DEB)
-  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_options.cmake)
+  # The .deb is the source package's (debian/), built by dpkg-buildpackage.
+  set(CPACK_GENERATOR TGZ)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL portable)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${package_texts}/conffiles)
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_installed_size.cmake)
-  # The lines after the summary, each within 80 columns.
-  file(READ packaging/description.txt description)
-  string(STRIP "${description}" CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 endif()
 include(CPack)

@@ -1,6 +1,7 @@
 #include "line_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -116,9 +117,10 @@ TEST(LineReader, ReadsToTheEndWhateverTheSizeHint) {
 }
 
 #ifndef _WIN32
-// A /proc file states a size of 0 and holds text all the same.
+// A /proc file states a size of 0 and holds text all the same. Not cmdline,
+// which qemu-user serves from a file of its own, of the size it holds.
 TEST(LineReader, ReadsAProcFileToItsEnd) {
-  const int fd = platform::open_input(platform::ascii_path("/proc/self/cmdline"));
+  const int fd = platform::open_input(platform::ascii_path("/proc/self/status"));
   ASSERT_LE(0, fd);
   EXPECT_EQ(0U, platform::size_hint(fd));
   LineReader reader(fd, kIoBlockSize, platform::size_hint(fd));
@@ -126,7 +128,7 @@ TEST(LineReader, ReadsAProcFileToItsEnd) {
   std::string_view line;
   while (reader.next(line)) all.append(line);
   EXPECT_EQ(0, reader.error());
-  EXPECT_NE(std::string::npos, all.find("line_reader_test")) << all;
+  EXPECT_NE(std::string::npos, all.find("\nPid:\t" + std::to_string(getpid()) + "\n")) << all;
   EXPECT_TRUE(platform::close_file(fd));
 }
 #endif

@@ -7,9 +7,11 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scoped_env.h"
@@ -260,6 +262,17 @@ TEST(Platform, ADirectoryIsNeitherInputNorOutput) {
 }
 
 #ifndef _WIN32
+// Whether the C library reads the current locale's character set: past ASCII,
+// Latin-1 and UTF-8 it needs a gconv module, of which Debian's cross C
+// libraries, under qemu-user, hold none but i386's.
+bool converts(const char* locale) {
+  std::mbstate_t state{};
+  wchar_t wc = 0;
+  // A letter, or the first byte of a character, in each of the suite's sets.
+  return std::string_view(locale) == "C" ||
+         std::mbrtowc(&wc, "\xe0", 1, &state) != static_cast<std::size_t>(-1);
+}
+
 // The bytes ls -q hides, and beyond ASCII what the locale's character set
 // makes a control; a valid UTF-8 name in any script shows as it is in UTF-8.
 TEST(Platform, ConsoleNameShowsControlCharactersAsQuestionMarks) {
@@ -294,12 +307,18 @@ TEST(Platform, ConsoleNameShowsControlCharactersAsQuestionMarks) {
        "a?[2J ?2J ?"},
   };
   const std::string before = std::setlocale(LC_ALL, nullptr);
+  std::string unconverted;
   for (const auto& r : rows) {
     ASSERT_NE(nullptr, std::setlocale(LC_ALL, r.locale))
         << r.locale << ": not made by make_locales";
+    if (!converts(r.locale)) {
+      unconverted += std::string(" ") + r.locale;
+      continue;
+    }
     EXPECT_EQ(r.shown, platform::console_name(r.name)) << r.locale << ": " << r.name;
   }
   (void)std::setlocale(LC_ALL, before.c_str());
+  if (!unconverted.empty()) GTEST_SKIP() << "no gconv module for" << unconverted;
 }
 
 #endif

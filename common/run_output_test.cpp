@@ -29,6 +29,9 @@ void run_to(const TempDir& dir, Stage stage) {
 // What an interrupt leaves at each stage: the name holds what it held until the
 // output is finished, and then the whole new output; nothing else is left.
 TEST(RunOutputDeathTest, AnInterruptLeavesWhatHeldBeforeOrAWholeOutput) {
+  if (std::getenv("QEMU_LD_PREFIX") != nullptr) {
+    GTEST_SKIP() << "under qemu-user (7.2) a forked child that a signal ends spins forever";
+  }
   const struct {
     const char* name;
     Stage stage;

@@ -7,7 +7,7 @@ import dataclasses
 import os
 import signal
 
-from harness import (OTHER, RUNNER, SEP, Case, Child, Dir, Fifo, FifoReader, FullDevice,
+from harness import (OTHER, RUNNER, SEP, TOOL, Case, Child, Dir, Fifo, FifoReader, FullDevice,
                      Hardlink, INTERRUPTS, Owned, Pipe, ReadOnly, Socket, Sparse, Symlink,
                      WithAcl, WithMode, arg_bytes)
 
@@ -37,7 +37,8 @@ ADDRESS_LIMIT = 64 << 20
 LONGER_THAN_THE_LIMIT = Sparse(3 << 30)  # no line end in 3 GiB
 NEEDS_ADDRESS_LIMIT = {
     "windows": "the limit is POSIX's setrlimit, and wine maps more than it allows at start",
-    "asan": "AddressSanitizer reserves terabytes of address space for its shadow memory"}
+    "asan": "AddressSanitizer reserves terabytes of address space for its shadow memory",
+    "qemu": "under qemu-user the limit applies to qemu itself, whose own mappings come first"}
 NEEDS_UNWRITABLE_FOLDER = {"windows": "needs a folder its user cannot write to: POSIX permissions "
                                       "bind no root process, and wine runs only for its prefix's "
                                       "owner (concurrent_runs_e2e runs it as a user of a prefix "
@@ -304,8 +305,16 @@ NOT_UNDER_WINE_SIGNALS = {"wine": "wine ends a program on SIGTERM, SIGHUP or SIG
 NEEDS_FIFO = {"windows": "a named pipe in the file system is POSIX's"}
 NEEDS_FILE_SIZE_LIMIT = {"windows": "the limit is POSIX's setrlimit"}
 FILE_SIZE_LIMIT = Child(file_size_limit=1 << 20)
-# The program loads within this limit, its buffers of a 3 MB file do not fit.
-BUFFER_LIMIT = 4000 << 10
+# The program loads within this limit, its buffers of a 3 MB file do not fit;
+# a shared C++ runtime (as a distribution links it) maps 3 MB more.
+def _shares_cxx_runtime():
+    if not os.path.isfile(TOOL):
+        return False  # main() says how to run the script
+    with open(TOOL, "rb") as f:
+        return b"libstdc++.so.6" in f.read()
+
+
+BUFFER_LIMIT = (7000 if _shares_cxx_runtime() else 4000) << 10
 
 
 def ending_cases(tool):

@@ -33,8 +33,11 @@ TOOL = sys.argv[1] if len(sys.argv) > 1 else ""
 EMULATOR = sys.argv[2:]  # e.g. wine, for a cross-built executable
 IS_WINDOWS = TOOL.endswith(".exe")
 UNDER_WINE = any("wine" in os.path.basename(arg) for arg in EMULATOR)
+UNDER_QEMU = any(os.path.basename(arg).startswith("qemu-") for arg in EMULATOR)
 # The names a case's not_on may hold for the system the cases run on.
 SYSTEM = {"posix"} if not IS_WINDOWS else {"windows", "wine"} if UNDER_WINE else {"windows"}
+if UNDER_QEMU:
+    SYSTEM.add("qemu")
 if "address" in os.environ.get("SRTKIT_SANITIZE", ""):
     SYSTEM.add("asan")
 SEP = "\\" if IS_WINDOWS else "/"
@@ -222,10 +225,24 @@ def arg_bytes(text):
 # Waiting for the tool, told from /proc.
 
 # The numbers of read, pread64, readv and preadv, which /proc/PID/syscall shows
-# first for a thread blocked in one. They are the machine's own, and those of
-# its 64-bit programs only: on any other machine the cases that need to see a
-# wait for input are skipped.
-READ_CALLS = {"x86_64": {0, 17, 19, 295}, "aarch64": {63, 67, 65, 69}}.get(platform.machine())
+# first for a thread blocked in one, by the ELF machine of the process's
+# program: x86_64, aarch64, i386, arm (EABI), ppc64 and s390. A program under
+# qemu-user is qemu's, so the numbers are the host's, whatever the guest; an
+# i386 program on an x86_64 kernel makes i386's calls.
+READ_CALLS = {62: {0, 17, 19, 295}, 183: {63, 67, 65, 69}, 3: {3, 180, 145, 333},
+              40: {3, 180, 145, 361}, 21: {3, 179, 145, 320}, 22: {3, 180, 145, 328}}
+# The kernels whose programs are all of those machines; on any other the cases
+# that need to see a wait for input are skipped.
+KNOWN_KERNELS = {"x86_64", "aarch64", "i686", "armv7l", "armv8l", "ppc64le", "s390x"}
+
+
+def _elf_machine(pid):
+    """The ELF machine of the program that process pid runs, or None."""
+    with open(f"/proc/{pid}/exe", "rb") as f:
+        head = f.read(20)
+    if len(head) < 20 or head[:4] != b"\x7fELF":
+        return None
+    return int.from_bytes(head[18:20], "big" if head[5] == 2 else "little")
 
 
 def _tree(pid):
@@ -250,13 +267,16 @@ def reading(pid, file):
     for p in _tree(pid):
         try:
             tasks = os.listdir(f"/proc/{p}/task")
+            calls = READ_CALLS.get(_elf_machine(p), ())
+        except PermissionError:
+            raise
         except OSError:
             continue  # ended
         for task in tasks:
             try:
                 with open(f"/proc/{p}/task/{task}/syscall") as f:
                     call = f.read().split()
-                if not call[0].isdigit() or int(call[0]) not in READ_CALLS:
+                if not call[0].isdigit() or int(call[0]) not in calls:
                     continue
                 st = os.stat(f"/proc/{p}/fd/{int(call[1], 16)}")
             except PermissionError:
@@ -414,6 +434,9 @@ def run_case(case, folder):
         os.chmod(folder, 0o555)
         if os.geteuid() == 0:
             prefix = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + prefix
+    if UNDER_QEMU and "LD_PRELOAD" in env:
+        # Through qemu to the guest's loader: the host's would take it for qemu.
+        env["QEMU_SET_ENV"] = "LD_PRELOAD=" + env.pop("LD_PRELOAD")
     pipes = [_Pipe(os.path.join(folder, name), _made(content))
              for name, content in case.files.items()
              if isinstance(_made(content), (Fifo, FifoReader))]
@@ -608,7 +631,7 @@ class EndToEnd(unittest.TestCase):
             self.skipTest(f"not run on {system}: {case.not_on[system]}")
         if IS_WINDOWS:
             case = dataclasses.replace(case, **case.windows)
-        if READ_CALLS is None and _sees_reads(case):
+        if platform.machine() not in KNOWN_KERNELS and _sees_reads(case):
             self.skipTest(f"cannot tell when the tool waits for input on {platform.machine()}: "
                           "the numbers of its read calls are not known here")
         if case.locale and case.locale != "C":  # C is built into the C library
@@ -619,6 +642,10 @@ class EndToEnd(unittest.TestCase):
         self.addCleanup(lambda: os.path.ismount(folder) and subprocess.run(
             ["fusermount", "-u", folder], check=True))
         proc = run_case(case, folder)
+        if UNDER_QEMU:
+            # qemu's own word on a signal that dumps core, not the tool's.
+            proc.stderr = re.sub(rb"qemu: uncaught target signal \d+ \([^)]*\) - core dumped\n",
+                                 b"", proc.stderr)
         want_stdout, want_stderr = native(case.stdout), native(case.stderr)
         if case.merged:
             want_stdout, want_stderr = want_stdout + want_stderr, b""

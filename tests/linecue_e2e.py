@@ -492,6 +492,11 @@ LOCALE_NAMES = [
 ]
 
 
+# The character sets beyond ASCII, Latin-1 and UTF-8 are read through glibc's
+# gconv modules.
+NEEDS_GCONV = {"qemu": "Debian's cross C libraries of the targets other than i386 hold no "
+                       "gconv modules"}
+
 control_name_cases = [
     Case(f"name with {kind}", [name + ".txt"],
          BANNER + opened(shown(name + ".txt")) + SETTLED, 0,
@@ -503,7 +508,8 @@ control_name_cases = [
          BANNER.encode() + b"input_file: " + want + b".txt\noutput_file: " + want + b".txt.srt\n"
          + SETTLED.encode(), 0,
          files={"initsrt.txt": SETTINGS, raw(name + b".txt"): TALK},
-         want={raw(name + b".txt.srt"): TALK_SRT}, locale=locale, not_on=NO_CONTROL_NAMES)
+         want={raw(name + b".txt.srt"): TALK_SRT}, locale=locale,
+         not_on={**NO_CONTROL_NAMES, **(NEEDS_GCONV if "EUC" in locale else {})})
     for kind, locale, name, want in LOCALE_NAMES
 ] + [
     Case("other extension, name with ESC", ["\x1b[2Jmovie.srt"],

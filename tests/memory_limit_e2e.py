@@ -6,7 +6,8 @@ ways:
   - the conversion is whole: status 0, the output as without a limit;
   - "Error reading input file: Cannot allocate memory", status 1, no output.
 
-Usage: memory_limit_e2e.py LINECUE CUEFLAT CUENODECO (Windows builds are skipped)"""
+Usage: memory_limit_e2e.py LINECUE CUEFLAT CUENODECO [EMULATOR...]
+(Windows builds and those run under qemu-user are skipped)"""
 
 import concurrent.futures
 import os
@@ -18,6 +19,8 @@ import unittest
 
 TOOLS = dict(zip(("linecue", "cueflat", "cuenodeco"), sys.argv[1:4]))
 WINDOWS = sys.argv[1].endswith(".exe")
+EMULATOR = sys.argv[4:]
+UNDER_QEMU = any(os.path.basename(arg).startswith("qemu-") for arg in EMULATOR)
 SANITIZED = "address" in os.environ.get("SRTKIT_SANITIZE", "")
 STEP_KIB = 16
 # Each run takes a core; more would crowd a shared machine.
@@ -49,6 +52,9 @@ class MemoryLimits(unittest.TestCase):
         if WINDOWS:
             self.skipTest("the limit is POSIX's setrlimit, and wine maps more than it allows "
                           "at start")
+        if UNDER_QEMU:
+            self.skipTest("under qemu-user the limit applies to qemu itself, whose own "
+                          "mappings come before the tool's")
         if SANITIZED:
             self.skipTest("AddressSanitizer reserves terabytes of address space for its shadow "
                           "memory")
@@ -75,7 +81,7 @@ class MemoryLimits(unittest.TestCase):
             os.mkdir(work)
             os.link(source, os.path.join(work, name))
             limit = ["prlimit", f"--as={limit_kib << 10}"] if limit_kib else []
-            proc = subprocess.run([*limit, exe, name], cwd=work, env=env,
+            proc = subprocess.run([*limit, *EMULATOR, exe, name], cwd=work, env=env,
                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
             output = os.path.join(work, name + SUFFIXES[tool])
             written = None

@@ -1,5 +1,6 @@
-"""Makes the packages with CPack and checks what they hold, then uses them as a
-user would.
+"""Makes the packages, the .tar.gz and the .zip with CPack and the .deb from the
+source package (debian/) with dpkg-buildpackage, and checks what they hold,
+then uses them as a user would.
 
 Every package holds the three tools, the settings linecue finds beside itself
 and the licence. The .zip (Windows) adds the read-me and the notices of the
@@ -7,15 +8,17 @@ runtime code linked into the programs; its .exe files must be console programs
 that need no DLL beyond the system's and the universal C runtime's, and carry
 no resources, so no manifest that would choose a code page. The .tar.gz
 (Linux) keeps bin/ and the man pages, compressed. The .deb has Debian's layout,
-depends on the C library it was linked with, passes lintian and, asked with
+depends on the C and C++ libraries it was linked with, passes lintian, comes
+out byte for byte the same from two builds that differ in folder, umask, time
+zone, locale, user and time, and, asked with
 SRTKIT_TEST_INSTALL=1 as root on a machine with dpkg and apt-get, is installed
 for real: settings edited in /etc survive a reinstall and a removal, a purge
 removes them, and Debian's own cuetools works beside it. Whatever that test
 installs it purges again, leaving the machine's packages as it found them.
 
 Usage: package_e2e.py CPACK CPACK_CONFIG SYSTEM [EMULATOR...]
-The environment gives PACKAGE_NAME, PACKAGE_VERSION, PACKAGE_MAINTAINER and
-MAKER_URL as CMake has them."""
+The environment gives PACKAGE_NAME, PACKAGE_VERSION and MAKER_URL as CMake has
+them; debian/control names the maintainer."""
 
 import fcntl
 import glob
@@ -36,13 +39,12 @@ import unittest
 import zipfile
 from xml.etree import ElementTree
 
-from harness import READ_CALLS, reading
+from harness import KNOWN_KERNELS, reading
 
 CPACK, CONFIG, SYSTEM = sys.argv[1:4]
 EMULATOR = sys.argv[4:]
 NAME = os.environ["PACKAGE_NAME"]
 VERSION = os.environ["PACKAGE_VERSION"]
-MAINTAINER = os.environ["PACKAGE_MAINTAINER"]
 MAKER_URL = os.environ["MAKER_URL"]
 WINDOWS = SYSTEM == "Windows"
 EXE = ".exe" if WINDOWS else ""
@@ -59,6 +61,8 @@ EDITED_SRT = (b"1\n00:00:00,000 --> 00:00:01,500\nHello\n\n"
               b"2\n00:00:02,000 --> 00:00:03,500\nWorld\n\n")
 CONFFILE = f"/etc/{NAME}/initsrt.txt"
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+with open(os.path.join(SOURCE, "debian", "control"), encoding="utf-8") as f:
+    MAINTAINER = re.search(r"^Maintainer: (.*)$", f.read(), re.M).group(1)
 TAGGED_SRT = b"1\n00:00:00,000 --> 00:00:02,330\n<i>Hello</i>\n\n"
 # Each desktop entry launched on a name with a blank and a letter beyond ASCII:
 # the tool, its input, the output beside it, and the Enters the run takes
@@ -150,13 +154,6 @@ def wrong_modes(tar, programs):
         if want is not None and m.mode != want:
             wrong[m.name] = oct(m.mode)
     return wrong
-
-
-def dpkg_installed_size(tar):
-    """Installed-Size as dpkg-gencontrol reckons it: each file and symbolic link
-    in KiB rounded up, 1 KiB for any other entry."""
-    return sum(-(-m.size // 1024) if m.isfile() else -(-len(m.linkname) // 1024) if m.issym()
-               else 1 for m in tar.getmembers())
 
 
 def desktop_entry(text):
@@ -266,8 +263,12 @@ class Packages(unittest.TestCase):
         cls.addClassCleanup(shutil.rmtree, cls.folder)
         subprocess.run([CPACK, "--config", CONFIG, "-B", cls.folder], check=True,
                        stdout=subprocess.DEVNULL)
+        if not WINDOWS and not cannot_build_deb():
+            shutil.copy(source_package_deb(), cls.folder)
 
     def made(self, suffix):
+        if suffix == ".deb" and cannot_build_deb():
+            self.skipTest(cannot_build_deb())
         found = glob.glob(os.path.join(self.folder, "*" + suffix))
         self.assertEqual(1, len(found), f"one {suffix} in {os.listdir(self.folder)}")
         return found[0]
@@ -375,13 +376,6 @@ class Packages(unittest.TestCase):
             self.assertEqual({}, wrong_modes(t, PROGRAMS[".tar.gz"]), ".tar.gz")
 
     @unittest.skipIf(WINDOWS, "the .deb is a Linux package")
-    def test_deb_installed_size_is_what_it_holds(self):
-        with self.deb_files() as t:
-            want = dpkg_installed_size(t)
-        self.assertEqual(str(want), run(["dpkg-deb", "--field", self.made(".deb"),
-                                         "Installed-Size"]).stdout.strip())
-
-    @unittest.skipIf(WINDOWS, "the .deb is a Linux package")
     def test_deb_desktop_entries_and_icon(self):
         for tool, (keys, suffix) in DESKTOP_ENTRIES.items():
             path = f"./usr/share/applications/{tool}.desktop"
@@ -478,7 +472,7 @@ class Packages(unittest.TestCase):
         if missing:
             self.skipTest(f"needs {' '.join(missing)} (apt-get install xvfb xterm xdotool "
                           "libglib2.0-bin desktop-file-utils)")
-        if READ_CALLS is None:
+        if platform.machine() not in KNOWN_KERNELS:
             self.skipTest(f"the numbers of the read calls on {platform.machine()} are not known here")
         with tempfile.TemporaryDirectory() as folder, VirtualDisplay() as display:
             # xterm alone: GLib takes the first terminal it knows on PATH.
@@ -554,8 +548,9 @@ class Packages(unittest.TestCase):
         self.assertEqual({"Package": NAME, "Version": VERSION, "Maintainer": MAINTAINER,
                           "Homepage": MAKER_URL},
                          {k: v for k, v in fields.items() if k not in ("Description", "Depends")})
-        # dpkg-shlibdeps names the C library; without it the .deb declares nothing.
-        self.assertRegex(fields["Depends"], r"(^|, )libc6 \(>= [0-9][^)]*\)(,|$)")
+        # dpkg-shlibdeps names the C library and the shared C++ runtime.
+        for library in ("libc6", "libstdc\\+\\+6", "libgcc-s1"):
+            self.assertRegex(fields["Depends"], rf"(^|, ){library} \(>= [0-9][^)]*\)(,|$)")
         self.assertRegex(MAINTAINER, r"^[^<>]+ <[^<>@\s]+@[^<>@\s]+>$")
         self.assertEqual([], [line for line in fields["Description"].split("\n") if len(line) > 80])
         with tarfile.open(fileobj=io.BytesIO(run(["dpkg-deb", "--ctrl-tarfile", deb],
@@ -571,6 +566,50 @@ class Packages(unittest.TestCase):
         print(f"lintian --pedantic --display-info:\n{proc.stdout}", file=sys.stderr)
         self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
         self.assertEqual([], re.findall(r"^[EW]: .*", proc.stdout, re.M))
+
+
+def cannot_build_deb():
+    missing = [tool for tool in ("dpkg-buildpackage", "dh") if shutil.which(tool) is None]
+    if missing:
+        return f"needs {' '.join(missing)} to build the .deb (apt-get install dpkg-dev debhelper)"
+    return None
+
+
+def build_deb(folder, umask=0o022, env=None, user=None):
+    """The .deb that dpkg-buildpackage makes of a copy of the sources in folder,
+    made under umask (and, as root, by user, a uid), with env. Without the
+    tools' suite, which make test runs, and without the debug symbols' package."""
+    sources = os.path.join(folder, NAME)
+    old_umask = os.umask(umask)
+    try:
+        copy_as_cloned(SOURCE, sources)
+    finally:
+        os.umask(old_umask)
+    command = ["dpkg-buildpackage", "-b", "-us", "-uc"]
+    if user is not None:
+        subprocess.run(["chown", "-R", f"{user}:{user}", folder], check=True)
+        command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"] + command
+    env = dict(env or os.environ, DEB_BUILD_OPTIONS="nocheck noddebs")
+    proc = subprocess.run(command, cwd=sources, env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, umask=umask, timeout=1200)
+    if proc.returncode != 0:
+        raise AssertionError(f"dpkg-buildpackage: status {proc.returncode}\n"
+                             f"{(proc.stdout + proc.stderr).decode(errors='replace')}")
+    (deb,) = glob.glob(os.path.join(folder, "*.deb"))
+    return deb
+
+
+_DEB = []
+
+
+def source_package_deb():
+    """The .deb of the sources, built once for the whole test."""
+    if not _DEB:
+        folder = tempfile.mkdtemp(prefix="deb-")
+        unittest.addModuleCleanup(shutil.rmtree, folder)
+        os.chmod(folder, 0o755)  # apt reads the .deb as its own user
+        _DEB.append(build_deb(folder))
+    return _DEB[0]
 
 
 def copy_as_cloned(source, dest):
@@ -621,15 +660,23 @@ class ClonedUnderUmask002(unittest.TestCase):
                 [cmake, "-S", clone, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                  "-DBUILD_TESTING=OFF"],
                 [cmake, "--build", build],
-                [CPACK, "-G", "DEB;TGZ"]):
+                [CPACK, "-G", "TGZ"]):
             proc = subprocess.run(command, cwd=build if command[0] == CPACK else cls.folder,
                                   stdin=subprocess.DEVNULL, capture_output=True, umask=0o002,
                                   timeout=1200)
             if proc.returncode != 0:
                 raise AssertionError(f"{command}: status {proc.returncode}\n"
                                      f"{(proc.stdout + proc.stderr).decode(errors='replace')}")
-        cls.deb, = glob.glob(os.path.join(build, "packages", "*.deb"))
         cls.tar_gz, = glob.glob(os.path.join(build, "packages", "*.tar.gz"))
+        cls.deb = None
+        if not cannot_build_deb():
+            debs = os.path.join(cls.folder, "debs")
+            os.mkdir(debs)
+            cls.deb = build_deb(debs, umask=0o002)
+
+    def setUp(self):
+        if self.deb is None:
+            self.skipTest(cannot_build_deb())
 
     def test_modes_are_the_same(self):
         with tarfile.open(fileobj=io.BytesIO(run(["dpkg-deb", "--fsys-tarfile", self.deb],
@@ -659,6 +706,29 @@ class ClonedUnderUmask002(unittest.TestCase):
 
 
 APT = ["apt-get", "-y", "-q", "--no-install-recommends", "-o", "DPkg::Lock::Timeout=600"]
+@unittest.skipIf(WINDOWS, "the .deb is a Linux package")
+class ReproducibleDeb(unittest.TestCase):
+    """A second build of the .deb in another folder, under another umask, time
+    zone, locale and user, later, gives the same bytes: nobody sets
+    SOURCE_DATE_EPOCH, dpkg-buildpackage takes it from debian/changelog."""
+
+    def test_same_bytes(self):
+        if cannot_build_deb():
+            self.skipTest(cannot_build_deb())
+        first = source_package_deb()
+        folder = tempfile.mkdtemp(prefix="another-place-")
+        self.addCleanup(shutil.rmtree, folder)
+        os.chmod(folder, 0o755)
+        deeper = os.path.join(folder, "a", "longer", "path")
+        os.makedirs(deeper, mode=0o755)
+        env = {key: value for key, value in os.environ.items() if key != "SOURCE_DATE_EPOCH"}
+        env.update(TZ="JST-9", LC_ALL="de_DE.UTF-8", LANG="de_DE.UTF-8", HOME=deeper)
+        user = 65534 if os.geteuid() == 0 else None
+        second = build_deb(deeper, umask=0o002, env=env, user=user)
+        self.assertEqual(read(first), read(second),
+                         f"{first} and {second} differ (diffoscope shows where)")
+
+
 APT_ENV = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
 
 
@@ -700,9 +770,9 @@ class InstalledDeb(unittest.TestCase):
         if dpkg_status(NAME) is not None:
             raise unittest.SkipTest(f"{NAME} is on this machine already ({dpkg_status(NAME)}); "
                                     "the test would replace and purge it")
-        subprocess.run([CPACK, "--config", CONFIG, "-G", "DEB", "-B", cls.folder], check=True,
-                       stdout=subprocess.DEVNULL)
-        (cls.deb,) = glob.glob(os.path.join(cls.folder, "*.deb"))
+        if cannot_build_deb():
+            raise unittest.SkipTest(cannot_build_deb())
+        cls.deb = shutil.copy(source_package_deb(), cls.folder)
         os.chmod(cls.deb, 0o644)
 
     def setUp(self):
