@@ -42,7 +42,7 @@ bool open_output(const platform::Path& path, platform::Output& out) {
 
 // Writes the bytes as a run writes its output, and commits it, or discards it
 // where that fails.
-bool write_output(const platform::Path& path, const std::string& bytes) {
+bool write_output(const platform::Path& path, std::string_view bytes) {
   platform::Output out;
   if (!open_output(path, out)) return false;
   if (platform::write_all(out.fd, bytes.data(), bytes.size()) && platform::commit_output(out))
