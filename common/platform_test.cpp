@@ -185,6 +185,9 @@ void start_with_closed(const std::vector<int>& closed) {
 }
 
 TEST(PlatformDeathTest, ClosedStandardDescriptorsBecomeTheNullDevice) {
+  if (std::getenv("QEMU_LD_PREFIX") != nullptr) {
+    GTEST_SKIP() << "under qemu-user (7.2) the forked child of this test never ends";
+  }
   for (const std::vector<int>& closed : {std::vector<int>{0}, {1}, {2}, {0, 1, 2}}) {
     EXPECT_EXIT(start_with_closed(closed), testing::ExitedWithCode(0), "")
         << closed.size() << " closed, the first " << closed[0];
