@@ -15,9 +15,11 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${dir_permissions})
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${dir_permissions})
 
 if(WIN32)
-  install(TARGETS linecue cueflat cuenodeco RUNTIME DESTINATION .)
+  install(TARGETS ${SRTKIT_TOOLS} RUNTIME DESTINATION .)
   # In CR LF, for the editors of older Windows.
-  set(readme_title "${PROJECT_NAME} ${PROJECT_VERSION}: linecue, cueflat and cuenodeco")
+  list(JOIN SRTKIT_TOOLS ", " tool_names)
+  string(REGEX REPLACE ", ([^,]*)$" " and \\1" tool_names "${tool_names}")
+  set(readme_title "${PROJECT_NAME} ${PROJECT_VERSION}: ${tool_names}")
   string(LENGTH "${readme_title}" title_length)
   string(REPEAT "=" ${title_length} readme_rule)
   configure_file(examples/initsrt.txt ${package_texts}/initsrt.txt @ONLY NEWLINE_STYLE CRLF)
@@ -32,19 +34,21 @@ else()
   # builds of the same sources differ.
   find_program(GZIP gzip REQUIRED)
   set(man_pages)
+  set(man_sources)
   # The output's rule, the same in every page, is written once.
   file(READ man/output.man MAN_OUTPUT)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS man/output.man)
   string(STRIP "${MAN_OUTPUT}" MAN_OUTPUT)
-  foreach(tool linecue cueflat cuenodeco)
+  foreach(tool ${SRTKIT_TOOLS})
     configure_file(man/${tool}.1.in ${package_texts}/${tool}.1 @ONLY)
+    list(APPEND man_sources ${package_texts}/${tool}.1)
     list(APPEND man_pages ${package_texts}/${tool}.1.gz)
   endforeach()
 
   add_custom_command(
     OUTPUT ${man_pages}
-    COMMAND ${GZIP} -9nkf linecue.1 cueflat.1 cuenodeco.1
-    DEPENDS ${package_texts}/linecue.1 ${package_texts}/cueflat.1 ${package_texts}/cuenodeco.1
+    COMMAND ${GZIP} -9nkf ${man_sources}
+    DEPENDS ${man_sources}
     WORKING_DIRECTORY ${package_texts}
     COMMENT "Compressing the man pages")
   add_custom_target(package_texts ALL DEPENDS ${man_pages})
@@ -59,11 +63,13 @@ else()
   set(links ${package_texts}/links)
   file(MAKE_DIRECTORY ${links}/bin ${links}/lib)
   file(CREATE_LINK ${settings_dir}/initsrt.txt ${links}/lib/initsrt.txt SYMBOLIC)
-  foreach(tool linecue cueflat cuenodeco)
+  set(desktop_entries)
+  foreach(tool ${SRTKIT_TOOLS})
     file(CREATE_LINK ../${libexec}/${tool} ${links}/bin/${tool} SYMBOLIC)
     install(FILES ${links}/bin/${tool} DESTINATION ${CMAKE_INSTALL_BINDIR})
+    list(APPEND desktop_entries packaging/${tool}.desktop)
   endforeach()
-  install(TARGETS linecue cueflat cuenodeco RUNTIME DESTINATION ${libexec})
+  install(TARGETS ${SRTKIT_TOOLS} RUNTIME DESTINATION ${libexec})
   install(FILES ${links}/lib/initsrt.txt DESTINATION ${libexec})
   install(FILES examples/initsrt.txt DESTINATION ${settings_dir})
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -71,13 +77,12 @@ else()
   # terminal, as a drop onto the .exe does on Windows. The entries list no
   # types: GLib makes the first entry listed for a type its default, so any
   # MimeType line could take a double-click on a text file from the editor.
-  install(FILES packaging/linecue.desktop packaging/cueflat.desktop packaging/cuenodeco.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${desktop_entries} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES packaging/srtkit.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   install(FILES debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   # The .tar.gz's portable layout: bin/ with initsrt.txt beside the programs.
-  install(TARGETS linecue cueflat cuenodeco RUNTIME DESTINATION bin COMPONENT portable
+  install(TARGETS ${SRTKIT_TOOLS} RUNTIME DESTINATION bin COMPONENT portable
           EXCLUDE_FROM_ALL)
   install(FILES examples/initsrt.txt DESTINATION bin COMPONENT portable EXCLUDE_FROM_ALL)
   install(FILES ${man_pages} DESTINATION share/man/man1 COMPONENT portable EXCLUDE_FROM_ALL)

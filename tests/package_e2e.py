@@ -48,7 +48,7 @@ VERSION = os.environ["PACKAGE_VERSION"]
 MAKER_URL = os.environ["MAKER_URL"]
 WINDOWS = SYSTEM == "Windows"
 EXE = ".exe" if WINDOWS else ""
-TOOL_NAMES = ("linecue", "cueflat", "cuenodeco")
+TOOL_NAMES = tuple(os.environ["PACKAGE_TOOLS"].split(","))
 TOOLS = [f"{tool}{EXE}" for tool in TOOL_NAMES]
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "LICENSE"), "rb") as f:
     LICENSE = f.read()
