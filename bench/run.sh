@@ -257,7 +257,7 @@ need_timers
 machine
 
 cmake --preset release >/dev/null
-cmake --build --preset release --target linecue cueflat cuenodeco
+cmake --build --preset release
 mkdir -p "$scratch"
 : >"$speeds"
 : >"$small"

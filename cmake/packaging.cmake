@@ -35,10 +35,14 @@ else()
   find_program(GZIP gzip REQUIRED)
   set(man_pages)
   set(man_sources)
-  # The output's rule, the same in every page, is written once.
-  file(READ man/output.man MAN_OUTPUT)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS man/output.man)
-  string(STRIP "${MAN_OUTPUT}" MAN_OUTPUT)
+  # What every page says alike is written once: the names on the console
+  # (@MAN_NAMES@) and the exit status with the output's rule (@MAN_OUTPUT@).
+  foreach(part names output)
+    string(TOUPPER ${part} upper)
+    file(READ man/${part}.man MAN_${upper})
+    string(STRIP "${MAN_${upper}}" MAN_${upper})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS man/${part}.man)
+  endforeach()
   foreach(tool ${SRTKIT_TOOLS})
     configure_file(man/${tool}.1.in ${package_texts}/${tool}.1 @ONLY)
     list(APPEND man_sources ${package_texts}/${tool}.1)

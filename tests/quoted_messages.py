@@ -20,7 +20,7 @@ import unittest
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
 TOOLS = ("linecue", "cueflat", "cuenodeco")
-PAGES = ["README.md", "docs/usage.md", "man/output.man"] + [f"man/{tool}.1.in" for tool in TOOLS]
+PAGES = ["README.md", "docs/usage.md", "man/names.man", "man/output.man"] + [f"man/{tool}.1.in" for tool in TOOLS]
 
 # Calls whose first argument is printed, and the two that print it in perror's
 # form: the prefix, then the system's text or their second argument.
