@@ -50,9 +50,6 @@ std::string narrow_argument(const Path& arg);
 // Windows shows the name as it is.
 std::string console_name(const Path& arg);
 
-// Writes text on standard error at once, from an interrupt too.
-void print_error_now(std::string_view text);
-
 // What the errno of a failure means, as perror says it; no memory is taken, so
 // that it can tell of memory that ran out. Windows says of an output that
 // another program holds what the system's "access denied" does not.
@@ -136,8 +133,7 @@ void discard_output(Output& out);
 // SIGTERM, SIGHUP or SIGQUIT, each only if not ignored at the start; Windows:
 // Ctrl-C, Ctrl-Break, the console closed, log-off, shut-down), then lets the
 // interrupt end the process as it would have. on_interrupt runs in a signal
-// handler or on another thread: it may do only what discard_output and
-// print_error_now do.
+// handler or on another thread: it may do only what discard_output does.
 void handle_interrupts(void (*on_interrupt)());
 // Between the two, an interrupt waits: the run is changing what on_interrupt does.
 void hold_interrupts();

@@ -546,10 +546,14 @@ TEST(Platform, AnOutputHeldByAnotherProgramIsReplacedWholeOrKept) {
     errno = 0;
     const bool replaced = write_output(name, "new");
     const std::string reason = replaced ? "" : platform::error_text(errno);
-    if (view != nullptr) EXPECT_TRUE(UnmapViewOfFile(view));
+    if (view != nullptr) {
+      EXPECT_TRUE(UnmapViewOfFile(view));
+    }
     EXPECT_TRUE(CloseHandle(held));
     EXPECT_EQ(replaced ? "new" : "old", read_file(name)) << r.name;
-    if (!replaced) EXPECT_EQ("Another program has the file open", reason) << r.name;
+    if (!replaced) {
+      EXPECT_EQ("Another program has the file open", reason) << r.name;
+    }
     EXPECT_EQ(std::vector{platform::ascii_path("out.srt")}, names_in(dir.path(""))) << r.name;
   }
 }

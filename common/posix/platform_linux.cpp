@@ -15,25 +15,35 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <vector>
 
 #include "platform.h"
 
 namespace platform {
 namespace {
 
-// The path of the running executable, whatever its length.
-bool executable_path(std::string& path) {
-  std::vector<char> buf(256);
+// The target of a link, whatever its length: name in folder, or with an empty
+// name the link that folder is, opened O_PATH.
+bool read_link(int folder, const char* name, std::string& target) {
+  std::string buf(256, '\0');
   for (;;) {
-    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    const ssize_t n = readlinkat(folder, name, buf.data(), buf.size());
     if (n < 0) return false;
     if (static_cast<std::size_t>(n) < buf.size()) {
-      path.assign(buf.data(), static_cast<std::size_t>(n));
+      buf.resize(static_cast<std::size_t>(n));
+      target.swap(buf);
       return true;
     }
     buf.resize(buf.size() * 2);
   }
+}
+
+// A path's folder, its last part going to name; a path that ends in '/' names
+// the folder itself (".").
+std::string split_path(const std::string& path, std::string& name) {
+  const std::size_t cut = path.rfind('/');
+  name = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (name.empty()) name = ".";
+  return cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
 }
 
 // As the kernel counts a chain of links.
@@ -62,31 +72,14 @@ struct ProcPath {
 // others may write, a link of theirs would send the run's bytes where they chose.
 bool trusted(const struct stat& link) { return link.st_uid == geteuid() || link.st_uid == 0; }
 
-bool link_target(int link, std::size_t size, std::string& target) {
-  std::string buf(size + 1, '\0');
-  for (;;) {
-    const ssize_t n = readlinkat(link, "", buf.data(), buf.size());
-    if (n < 0) return false;
-    if (static_cast<std::size_t>(n) < buf.size()) {
-      buf.resize(static_cast<std::size_t>(n));
-      target.swap(buf);
-      return true;
-    }
-    buf.resize(buf.size() * 2);
-  }
-}
-
 // Moves folder and name on to a link's target, a relative one taken from the
 // link's own folder.
 bool follow(int& folder, std::string& name, const std::string& target) {
-  const std::size_t cut = target.rfind('/');
-  const std::string dir = cut == std::string::npos ? "." : cut == 0 ? "/" : target.substr(0, cut);
-  const std::string base = cut == std::string::npos ? target : target.substr(cut + 1);
+  const std::string dir = split_path(target, name);
   const int next = openat(folder, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (next < 0) return false;
   (void)close(folder);
   folder = next;
-  name = base.empty() ? "." : base;
   return true;
 }
 
@@ -145,7 +138,7 @@ bool find(const Folder& folder, const Path& name, Output& out) {
       errno = ELOOP;
       return false;
     }
-    if (!link_target(out.found, static_cast<std::size_t>(st.st_size), target)) return false;
+    if (!read_link(out.found, "", target)) return false;
     close_keeping_errno(out.found);
     if (!follow(out.folder, out.name, target)) return false;
   }
@@ -292,7 +285,7 @@ bool put_unnamed(Output& out) {
 
 bool executable_dir(Path& dir) {
   std::string path;
-  if (!executable_path(path)) return false;
+  if (!read_link(AT_FDCWD, "/proc/self/exe", path)) return false;
   const std::size_t cut = path.rfind('/');
   if (cut == std::string::npos) return false;
   dir = path.substr(0, cut + 1);
@@ -300,11 +293,7 @@ bool executable_dir(Path& dir) {
 }
 
 bool open_folder(const Path& path, Folder& folder, Path& name) {
-  const std::size_t cut = path.rfind('/');
-  const Path dir = cut == Path::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
-  name = cut == Path::npos ? path : path.substr(cut + 1);
-  // "clips/" names the folder itself.
-  if (name.empty()) name = ".";
+  const Path dir = split_path(path, name);
   folder.fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   return folder.fd >= 0;
 }

@@ -156,10 +156,6 @@ std::string console_name(const Path& arg) {
   return multibyte_console_name(arg);
 }
 
-void print_error_now(std::string_view text) {
-  (void)write_all(STDERR_FILENO, text.data(), text.size());
-}
-
 const char* error_text(int err) { return std::strerror(err); }
 
 int open_input(const Path& path) {

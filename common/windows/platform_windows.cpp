@@ -138,13 +138,6 @@ std::string narrow_argument(const Path& arg) {
 
 std::string console_name(const Path& arg) { return narrow_argument(arg); }
 
-// Not through the runtime, whose locks the interrupted thread may hold.
-void print_error_now(std::string_view text) {
-  DWORD written = 0;
-  (void)WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
-                  &written, nullptr);
-}
-
 // A program without a long-path manifest gets a path of MAX_PATH characters or
 // more opened only in the \\?\ form, which the system takes as it stands: so it
 // is made from the full path, absolute, with '\' separators and no "." or "..".
