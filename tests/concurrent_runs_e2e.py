@@ -290,7 +290,10 @@ class ConcurrentRuns(unittest.TestCase):
         server = [arg.split("=", 1)[1] for arg in EMULATOR if arg.startswith("WINESERVER=")]
         # Its server outlives the runs by seconds; it goes before its prefix.
         self.addCleanup(subprocess.run, as_user + server + ["-k"], timeout=60)
-        return as_user + [prefix if arg.startswith("WINEPREFIX=") else arg for arg in EMULATOR]
+        # The emulator's script may lie in a folder that the user cannot enter
+        # (a clone in a private temporary folder): the user runs a copy.
+        emulator = [shutil.copy(arg, home) if os.path.isfile(arg) else arg for arg in EMULATOR]
+        return as_user + [prefix if arg.startswith("WINEPREFIX=") else arg for arg in emulator]
 
     def hold_file(self, path, sharing):
         """Another program holding the file open for reading, sharing what
